@@ -1,0 +1,117 @@
+#include "app/Unit1.h"
+
+#include <array>
+#include <span>
+
+#include "gui/controls.h"
+
+namespace embedded {
+extern const std::span<const unsigned char> kMainIcon;
+}
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+using gui::ControlClass;
+using gui::ControlDescription;
+using gui::Font;
+
+constexpr int kArialHeight = -13;
+constexpr Font kArialBold{"Arial", kArialHeight, true, gui::clBlack};
+constexpr Font kArial{"Arial", kArialHeight, false, gui::clBlack};
+constexpr Font kArialYellow{"Arial", kArialHeight, false, gui::clYellow};
+
+constexpr ControlDescription Label(std::string_view name, int left, int top, int width, int height,
+                                   gui::Color color, Font font, std::string_view caption,
+                                   std::string_view focus_control = {}) {
+  return {.control_class = ControlClass::TLabel, .name = name, .left = left, .top = top,
+          .width = width, .height = height, .color = color, .font = font, .text = caption,
+          .focus_control = focus_control};
+}
+
+constexpr ControlDescription Edit(std::string_view name, int left, int top, int width, int height,
+                                  std::optional<gui::Color> color, std::optional<Font> font,
+                                  std::string_view text, int tab_order) {
+  return {.control_class = ControlClass::TEdit, .name = name, .left = left, .top = top,
+          .width = width, .height = height, .color = color, .font = font, .text = text,
+          .tab_order = tab_order, .auto_size = true, .auto_select = true};
+}
+
+// clang-format off
+const std::array kControls = {
+    Label("Label1", 8, 4, 440, 30, gui::clYellow, kArialBold,
+          "  Выбранное значение dpi при печати составляет:", "Edit1"),
+    Label("Label2", 8, 54, 440, 31, gui::clLime, kArialBold,
+          "  Размер фотографии по горизонтали                          точек", "Edit2"),
+    Label("Label3", 8, 85, 440, 29, gui::clAqua, kArialBold,
+          "  Размер фотографии по вертикали                             точек", "Edit3"),
+    Label("Label6", 8, 124, 336, 30, gui::clMaroon, kArialYellow, "  Мегапиксели: "),
+    Edit("Edit1", 360, 8, 56, 25, std::nullopt, kArial, "300", 0),
+    Edit("Edit2", 288, 56, 56, 25, std::nullopt, kArial, "2048", 1),
+    Edit("Edit3", 288, 88, 56, 25, std::nullopt, kArial, "1536", 2),
+    ControlDescription{.control_class = ControlClass::TButton, .name = "Button1", .left = 352,
+                       .top = 124, .width = 96, .height = 30, .font = kArial,
+                       .text = "Рассчитать", .tab_order = 3, .on_click = "Button1Click"},
+    Edit("Edit4", 8, 160, 440, 25, std::nullopt, kArialBold, "Размер печатаемого снимка:", 4),
+    Edit("Edit5", 8, 188, 440, 29, gui::clGray, std::nullopt, "", 5),
+    Edit("Edit6", 8, 216, 440, 29, gui::clSkyBlue, std::nullopt,
+         "Размер снимка при dpi умноженном на 2 составит:", 6),
+};
+// clang-format on
+
+const gui::FormDescription kForm1{
+    .name = "Form1",
+    .caption = "Расчет размера печатаемого изображения",
+    .left = 293,
+    .top = 196,
+    .client_width = 455,
+    .client_height = 250,
+    .position = gui::Position::poScreenCenter,
+    .border_style = gui::BorderStyle::bsSingle,
+    .border_icons = {.biSystemMenu = true, .biMinimize = true, .biMaximize = false},
+    .active_control = "Edit1",
+    .icon = embedded::kMainIcon,
+    .on_create = "FormCreate",
+    .controls = kControls,
+};
+
+template <void (TForm1::*Handler)(gui::TObject*)>
+void Invoke(gui::TForm& form, gui::TObject* sender) {
+  (static_cast<TForm1&>(form).*Handler)(sender);
+}
+
+constexpr std::array<gui::PublishedMethod, 2> kPublishedMethods = {{
+    {"Button1Click", &Invoke<&TForm1::Button1Click>},
+    {"FormCreate", &Invoke<&TForm1::FormCreate>},
+}};
+
+}  // namespace
+
+const gui::FormDescription& TForm1Description() { return kForm1; }
+
+TForm1::TForm1()
+    : TForm(kForm1, kPublishedMethods),
+      Button1(&Find<gui::TButton>("Button1")),
+      Edit1(&Find<gui::TEdit>("Edit1")),
+      Edit2(&Find<gui::TEdit>("Edit2")),
+      Edit3(&Find<gui::TEdit>("Edit3")),
+      Edit4(&Find<gui::TEdit>("Edit4")),
+      Edit5(&Find<gui::TEdit>("Edit5")),
+      Edit6(&Find<gui::TEdit>("Edit6")),
+      Label1(&Find<gui::TLabel>("Label1")),
+      Label2(&Find<gui::TLabel>("Label2")),
+      Label3(&Find<gui::TLabel>("Label3")),
+      Label6(&Find<gui::TLabel>("Label6")) {}
+
+void TForm1::Button1Click(gui::TObject*) { calculator_.Calculate(*this); }
+
+void TForm1::FormCreate(gui::TObject*) { calculator_.RefreshMegapixels(*this); }
+
+std::string TForm1::ResolutionText() const { return Edit1->Text(); }
+std::string TForm1::WidthText() const { return Edit2->Text(); }
+std::string TForm1::HeightText() const { return Edit3->Text(); }
+void TForm1::SetWholeSizeText(std::string_view text) { Edit4->SetText(text); }
+void TForm1::SetPreciseSizeText(std::string_view text) { Edit5->SetText(text); }
+void TForm1::SetDoubledResolutionText(std::string_view text) { Edit6->SetText(text); }
+void TForm1::SetMegapixelsCaption(std::string_view caption) { Label6->SetCaption(caption); }

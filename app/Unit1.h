@@ -1,0 +1,43 @@
+// The program's main window: three input fields, the Calculate button, three output lines and
+// the megapixel readout.
+#pragma once
+
+#include "calc/print_size.h"
+#include "gui/form.h"
+
+class TForm1 : public gui::TForm, private calc::PrintSizeTexts {
+ public:
+  TForm1();
+
+  gui::TButton* Button1;
+  gui::TEdit* Edit1;
+  gui::TEdit* Edit2;
+  gui::TEdit* Edit3;
+  gui::TEdit* Edit4;
+  gui::TEdit* Edit5;
+  gui::TEdit* Edit6;
+  gui::TLabel* Label1;
+  gui::TLabel* Label2;
+  gui::TLabel* Label3;
+  gui::TLabel* Label6;
+
+  void Button1Click(gui::TObject* sender);
+  void FormCreate(gui::TObject* sender);
+
+ private:
+  std::string ResolutionText() const override;
+  std::string WidthText() const override;
+  std::string HeightText() const override;
+  void SetWholeSizeText(std::string_view text) override;
+  void SetPreciseSizeText(std::string_view text) override;
+  void SetDoubledResolutionText(std::string_view text) override;
+  void SetMegapixelsCaption(std::string_view caption) override;
+
+  calc::PrintSizeCalculator calculator_;
+};
+
+// The main window, set as soon as its creation begins.
+extern TForm1* Form1;
+
+// The window's description: the window and its eleven controls in creation order.
+const gui::FormDescription& TForm1Description();

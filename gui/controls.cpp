@@ -1,0 +1,239 @@
+#include "gui/controls.h"
+
+#include "gui/dispatch.h"
+#include "gui/gtk.h"
+
+namespace gui {
+
+namespace {
+
+GdkColor ToGdk(Color color) {
+  constexpr guint16 kScale = 257;  // 0..255 to 0..65535
+  return GdkColor{0, static_cast<guint16>(color.red * kScale),
+                  static_cast<guint16>(color.green * kScale),
+                  static_cast<guint16>(color.blue * kScale)};
+}
+
+void ApplyFont(GtkWidget* widget, const Font& font) {
+  PangoFontDescription* pango = pango_font_description_new();
+  pango_font_description_set_family(pango, std::string(font.name).c_str());
+  pango_font_description_set_weight(pango, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  const int pixels = font.height < 0 ? -font.height : font.height;
+  pango_font_description_set_absolute_size(pango, pixels * PANGO_SCALE);
+  gtk_widget_modify_font(widget, pango);
+  pango_font_description_free(pango);
+}
+
+void ApplyTextColor(GtkWidget* widget, Color color) {
+  const GdkColor gdk = ToGdk(color);
+  for (GtkStateType state : {GTK_STATE_NORMAL, GTK_STATE_ACTIVE, GTK_STATE_PRELIGHT}) {
+    gtk_widget_modify_fg(widget, state, &gdk);
+  }
+}
+
+GtkWidget* NewLabel(const ControlDescription& description) {
+  GtkWidget* label = gtk_label_new(std::string(description.text).c_str());
+  gtk_misc_set_alignment(GTK_MISC(label), 0.0f, 0.0f);
+  gtk_misc_set_padding(GTK_MISC(label), 0, 0);
+  gtk_label_set_single_line_mode(GTK_LABEL(label), TRUE);
+  gtk_widget_set_size_request(label, description.width, description.height);
+  if (description.font) {
+    ApplyFont(label, *description.font);
+    ApplyTextColor(label, description.font->color);
+  }
+  return label;
+}
+
+GtkWidget* NewEntry(const ControlDescription& description) {
+  GtkWidget* entry = gtk_entry_new();
+  gtk_entry_set_text(GTK_ENTRY(entry), std::string(description.text).c_str());
+  gtk_widget_set_size_request(entry, description.width,
+                              description.auto_size ? -1 : description.height);
+  if (description.font) {
+    ApplyFont(entry, *description.font);
+    const GdkColor text = ToGdk(description.font->color);
+    gtk_widget_modify_text(entry, GTK_STATE_NORMAL, &text);
+  }
+  if (description.color) {
+    const GdkColor base = ToGdk(*description.color);
+    gtk_widget_modify_base(entry, GTK_STATE_NORMAL, &base);
+  }
+  return entry;
+}
+
+GtkWidget* NewButton(const ControlDescription& description) {
+  GtkWidget* button = gtk_button_new_with_label(std::string(description.text).c_str());
+  gtk_widget_set_size_request(button, description.width, description.height);
+  if (description.font) {
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
+    ApplyFont(label, *description.font);
+    ApplyTextColor(label, description.font->color);
+  }
+  return button;
+}
+
+bool HasModifiers(const GdkEventKey* event) {
+  return (event->state & gtk_accelerator_get_default_mod_mask()) != 0;
+}
+
+bool IsEnter(guint keyval) {
+  return keyval == GDK_Return || keyval == GDK_KP_Enter || keyval == GDK_ISO_Enter;
+}
+
+}  // namespace
+
+TControl::TControl(const ControlDescription& description, GtkWidget* widget)
+    : name_(description.name), widget_(widget) {
+  gtk_widget_set_name(widget_, name_.c_str());
+}
+
+// ---- TLabel ----
+
+struct LabelSignals {
+  // Fills the strip before GTK draws the caption over it.
+  static gboolean Expose(GtkWidget* widget, GdkEventExpose* event, gpointer data) {
+    return Dispatch([&] { return Paint(widget, event, *static_cast<const TLabel*>(data)); });
+  }
+
+  static gboolean Paint(GtkWidget* widget, GdkEventExpose* event, const TLabel& label) {
+    if (!label.has_color_) return FALSE;
+    cairo_t* cairo = gdk_cairo_create(event->window);
+    gdk_cairo_region(cairo, event->region);
+    cairo_clip(cairo);
+    const GdkColor color = ToGdk(label.color_);
+    gdk_cairo_set_source_color(cairo, &color);
+    cairo_rectangle(cairo, widget->allocation.x, widget->allocation.y, widget->allocation.width,
+                    widget->allocation.height);
+    cairo_fill(cairo);
+    cairo_destroy(cairo);
+    return FALSE;
+  }
+};
+
+TLabel::TLabel(const ControlDescription& description)
+    : TControl(description, NewLabel(description)),
+      color_(description.color.value_or(Color{})),
+      has_color_(description.color.has_value()) {
+  g_signal_connect(Widget(), "expose-event", G_CALLBACK(LabelSignals::Expose), this);
+}
+
+std::string TLabel::Caption() const { return gtk_label_get_text(GTK_LABEL(Widget())); }
+
+void TLabel::SetCaption(std::string_view caption) {
+  gtk_label_set_text(GTK_LABEL(Widget()), std::string(caption).c_str());
+}
+
+// ---- TEdit ----
+
+struct EditSignals {
+  static gboolean ButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+    return Dispatch([&] {
+      auto* edit = static_cast<TEdit*>(data);
+      if (event->type == GDK_BUTTON_PRESS && event->button == 1 && !gtk_widget_has_focus(widget)) {
+        edit->select_on_click_release_ = edit->auto_select_;
+      }
+      return FALSE;
+    });
+  }
+
+  static gboolean FocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
+    return Dispatch([&] {
+      static_cast<TEdit*>(data)->select_on_click_release_ = false;
+      return FALSE;
+    });
+  }
+
+  // Up and Down move the caret like Left and Right; the focus stays in the field.
+  static gboolean KeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
+    return Dispatch([&] { return MoveCaretVertically(widget, event); });
+  }
+
+  static gboolean MoveCaretVertically(GtkWidget* widget, const GdkEventKey* event) {
+    if (HasModifiers(event)) return FALSE;
+    int step = 0;
+    if (event->keyval == GDK_Up || event->keyval == GDK_KP_Up) step = -1;
+    if (event->keyval == GDK_Down || event->keyval == GDK_KP_Down) step = 1;
+    if (step == 0) return FALSE;
+    g_signal_emit_by_name(widget, "move-cursor", GTK_MOVEMENT_VISUAL_POSITIONS, step, FALSE);
+    return TRUE;
+  }
+
+  // Runs after GTK has handled the event, whatever its handlers returned.
+  static void EventAfter(GtkWidget* widget, GdkEvent* event, gpointer data) {
+    Dispatch([&] { SelectAfterRelease(widget, event, static_cast<TEdit*>(data)); });
+  }
+
+  static void SelectAfterRelease(GtkWidget* widget, const GdkEvent* event, TEdit* edit) {
+    const bool first_click_released = event->type == GDK_BUTTON_RELEASE &&
+                                      event->button.button == 1 && edit->select_on_click_release_;
+    const bool enter_released = event->type == GDK_KEY_RELEASE && IsEnter(event->key.keyval);
+    if (first_click_released) edit->select_on_click_release_ = false;
+    if (first_click_released || enter_released) {
+      gtk_editable_select_region(GTK_EDITABLE(widget), 0, -1);
+    }
+  }
+};
+
+TEdit::TEdit(const ControlDescription& description)
+    : TControl(description, NewEntry(description)), auto_select_(description.auto_select) {
+  g_signal_connect(Widget(), "button-press-event", G_CALLBACK(EditSignals::ButtonPress), this);
+  g_signal_connect(Widget(), "focus-out-event", G_CALLBACK(EditSignals::FocusOut), this);
+  g_signal_connect(Widget(), "key-press-event", G_CALLBACK(EditSignals::KeyPress), this);
+  g_signal_connect(Widget(), "event-after", G_CALLBACK(EditSignals::EventAfter), this);
+}
+
+std::string TEdit::Text() const { return gtk_entry_get_text(GTK_ENTRY(Widget())); }
+
+void TEdit::SetText(std::string_view text) {
+  gtk_entry_set_text(GTK_ENTRY(Widget()), std::string(text).c_str());
+}
+
+// ---- TButton ----
+
+namespace {
+
+void ButtonClicked(GtkButton*, gpointer data) {
+  auto* button = static_cast<TButton*>(data);
+  Dispatch([button] {
+    if (button->OnClick) button->OnClick(button);
+  });
+}
+
+// The arrow keys move the focus to the next (Right, Down) or previous (Left, Up) control in the
+// tab order instead of to the nearest one on screen.
+gboolean MoveFocusAlongTabOrder(GtkWidget* widget, const GdkEventKey* event) {
+  if (HasModifiers(event)) return FALSE;
+  GtkDirectionType direction;
+  switch (event->keyval) {
+    case GDK_Right:
+    case GDK_KP_Right:
+    case GDK_Down:
+    case GDK_KP_Down:
+      direction = GTK_DIR_TAB_FORWARD;
+      break;
+    case GDK_Left:
+    case GDK_KP_Left:
+    case GDK_Up:
+    case GDK_KP_Up:
+      direction = GTK_DIR_TAB_BACKWARD;
+      break;
+    default:
+      return FALSE;
+  }
+  g_signal_emit_by_name(gtk_widget_get_toplevel(widget), "move-focus", direction);
+  return TRUE;
+}
+
+gboolean ButtonKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  return Dispatch([&] { return MoveFocusAlongTabOrder(widget, event); });
+}
+
+}  // namespace
+
+TButton::TButton(const ControlDescription& description)
+    : TControl(description, NewButton(description)) {
+  g_signal_connect(Widget(), "clicked", G_CALLBACK(ButtonClicked), this);
+  g_signal_connect(Widget(), "key-press-event", G_CALLBACK(ButtonKeyPress), this);
+}
+
+}  // namespace gui

@@ -1,0 +1,75 @@
+// The controls a form is built from: caption strips, one-line fields and push buttons, each a
+// plain GTK widget with the look and keyboard behaviour the form's description asks for.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "gui/description.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace gui {
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* sender)>;
+
+class TControl : public TObject {
+ public:
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  const std::string& Name() const { return name_; }
+  GtkWidget* Widget() const { return widget_; }
+
+ protected:
+  TControl(const ControlDescription& description, GtkWidget* widget);
+
+ private:
+  std::string name_;
+  GtkWidget* widget_;
+};
+
+// A strip painted opaque in its colour, with its caption from the top-left corner, on one line
+// and clipped at the strip's edges.
+class TLabel : public TControl {
+ public:
+  explicit TLabel(const ControlDescription& description);
+
+  std::string Caption() const;
+  void SetCaption(std::string_view caption);
+
+ private:
+  Color color_;
+  bool has_color_;
+  friend struct LabelSignals;
+};
+
+// A one-line editable field. With AutoSelect its whole text is selected whenever it is entered.
+class TEdit : public TControl {
+ public:
+  explicit TEdit(const ControlDescription& description);
+
+  std::string Text() const;
+  void SetText(std::string_view text);
+
+ private:
+  bool auto_select_;
+  bool select_on_click_release_ = false;
+  friend struct EditSignals;
+};
+
+// A push button; Enter and Space press it, the arrow keys move the focus along the tab order.
+class TButton : public TControl {
+ public:
+  explicit TButton(const ControlDescription& description);
+
+  TNotifyEvent OnClick;
+};
+
+}  // namespace gui

@@ -1,0 +1,182 @@
+#include "gui/form.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "gui/application.h"
+#include "gui/dispatch.h"
+#include "gui/gtk.h"
+
+namespace gui {
+
+namespace {
+
+gboolean WindowDeleted(GtkWidget*, GdkEvent*, gpointer data) {
+  return Dispatch([data] {
+    Application->CloseForm(*static_cast<TForm*>(data));
+    return TRUE;  // the window stays until the application releases it
+  });
+}
+
+// The window manager's decoration and function hints for a border style and its icons.
+GdkWMDecoration DecorationsFor(BorderStyle style, BorderIcons icons) {
+  int decorations = GDK_DECOR_TITLE | GDK_DECOR_MENU | GDK_DECOR_MINIMIZE | GDK_DECOR_MAXIMIZE;
+  if (style == BorderStyle::bsSizeable) decorations |= GDK_DECOR_BORDER | GDK_DECOR_RESIZEH;
+  if (!icons.biSystemMenu) decorations &= ~GDK_DECOR_MENU;
+  if (!icons.biMinimize) decorations &= ~GDK_DECOR_MINIMIZE;
+  if (!icons.biMaximize) decorations &= ~GDK_DECOR_MAXIMIZE;
+  return static_cast<GdkWMDecoration>(decorations);
+}
+
+GdkWMFunction FunctionsFor(BorderStyle style, BorderIcons icons) {
+  int functions = GDK_FUNC_MOVE | GDK_FUNC_CLOSE;
+  if (style == BorderStyle::bsSizeable) functions |= GDK_FUNC_RESIZE;
+  if (icons.biMinimize) functions |= GDK_FUNC_MINIMIZE;
+  if (icons.biMaximize) functions |= GDK_FUNC_MAXIMIZE;
+  return static_cast<GdkWMFunction>(functions);
+}
+
+}  // namespace
+
+GdkPixbuf* LoadIcon(std::span<const unsigned char> icon_file) {
+  GError* error = nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("ico", &error);
+  const bool loaded = loader != nullptr &&
+                      gdk_pixbuf_loader_write(loader, icon_file.data(), icon_file.size(), &error) &&
+                      gdk_pixbuf_loader_close(loader, &error);
+  GdkPixbuf* picture = loaded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (picture != nullptr) g_object_ref(picture);
+  if (loader != nullptr) g_object_unref(loader);
+  if (error != nullptr) g_error_free(error);
+  if (picture == nullptr) throw std::runtime_error("the icon cannot be read");
+  return picture;
+}
+
+TForm::TForm(const FormDescription& description, std::span<const PublishedMethod> methods)
+    : description_(description),
+      methods_(methods),
+      window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+      client_(gtk_fixed_new()) {
+  g_object_ref_sink(window_);
+  gtk_widget_set_name(window_, std::string(description.name).c_str());
+  gtk_window_set_title(GTK_WINDOW(window_), std::string(description.caption).c_str());
+  gtk_window_set_resizable(GTK_WINDOW(window_), description.border_style == BorderStyle::bsSizeable);
+  // The caption strips are painted on the client area's own surface.
+  gtk_fixed_set_has_window(GTK_FIXED(client_), TRUE);
+  gtk_widget_set_size_request(client_, description.client_width, description.client_height);
+  gtk_container_add(GTK_CONTAINER(window_), client_);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(WindowDeleted), this);
+
+  for (const ControlDescription& control : description.controls) BuildControl(control);
+  LinkCaptionsToFields();
+  SetFocusChain();
+  if (!description.icon.empty()) {
+    GdkPixbuf* icon = LoadIcon(description.icon);
+    gtk_window_set_icon(GTK_WINDOW(window_), icon);
+    g_object_unref(icon);
+  }
+  on_create_ = BindHandler(description.on_create);
+}
+
+TForm::~TForm() {
+  controls_.clear();
+  gtk_widget_destroy(window_);
+  g_object_unref(window_);
+}
+
+void TForm::BuildControl(const ControlDescription& description) {
+  std::unique_ptr<TControl> control;
+  switch (description.control_class) {
+    case ControlClass::TLabel:
+      control = std::make_unique<TLabel>(description);
+      break;
+    case ControlClass::TEdit:
+      control = std::make_unique<TEdit>(description);
+      break;
+    case ControlClass::TButton: {
+      auto button = std::make_unique<TButton>(description);
+      button->OnClick = BindHandler(description.on_click);
+      control = std::move(button);
+      break;
+    }
+  }
+  gtk_fixed_put(GTK_FIXED(client_), control->Widget(), description.left, description.top);
+  controls_.push_back(std::move(control));
+}
+
+TNotifyEvent TForm::BindHandler(std::string_view name) {
+  if (name.empty()) return {};
+  const auto method = std::ranges::find(methods_, name, &PublishedMethod::name);
+  if (method == methods_.end()) {
+    throw std::logic_error("no published method " + std::string(name));
+  }
+  return [this, invoke = method->invoke](TObject* sender) { invoke(*this, sender); };
+}
+
+TControl& TForm::FindControl(std::string_view name) const {
+  const auto control = std::ranges::find(controls_, name, &TControl::Name);
+  if (control == controls_.end()) throw std::logic_error("no control " + std::string(name));
+  return **control;
+}
+
+// Assistive technology reads each field with the strip that captions it.
+void TForm::LinkCaptionsToFields() {
+  for (const ControlDescription& description : description_.controls) {
+    if (description.focus_control.empty()) continue;
+    AtkObject* caption = gtk_widget_get_accessible(FindControl(description.name).Widget());
+    AtkObject* field = gtk_widget_get_accessible(FindControl(description.focus_control).Widget());
+    atk_object_add_relationship(caption, ATK_RELATION_LABEL_FOR, field);
+    atk_object_add_relationship(field, ATK_RELATION_LABELLED_BY, caption);
+  }
+}
+
+void TForm::SetFocusChain() {
+  std::vector<const ControlDescription*> focusable;
+  for (const ControlDescription& description : description_.controls) {
+    if (description.tab_order >= 0) focusable.push_back(&description);
+  }
+  std::ranges::stable_sort(focusable, {}, &ControlDescription::tab_order);
+  GList* chain = nullptr;
+  for (const ControlDescription* description : focusable) {
+    chain = g_list_append(chain, FindControl(description->name).Widget());
+  }
+  gtk_container_set_focus_chain(GTK_CONTAINER(client_), chain);
+  g_list_free(chain);
+}
+
+// Centred on the first monitor: its own size, without the frame, at ((W - w) div 2,
+// (H - h) div 2). The monitor's origin is not added.
+void TForm::PlaceOnScreen() {
+  if (description_.position != Position::poScreenCenter) {
+    gtk_window_move(GTK_WINDOW(window_), description_.left, description_.top);
+    return;
+  }
+  GdkRectangle monitor;
+  gdk_screen_get_monitor_geometry(gtk_widget_get_screen(window_), 0, &monitor);
+  gtk_window_move(GTK_WINDOW(window_), (monitor.width - description_.client_width) / 2,
+                  (monitor.height - description_.client_height) / 2);
+}
+
+void TForm::Decorate() {
+  gtk_widget_realize(window_);
+  GdkWindow* frame = gtk_widget_get_window(window_);
+  gdk_window_set_decorations(frame,
+                             DecorationsFor(description_.border_style, description_.border_icons));
+  gdk_window_set_functions(frame, FunctionsFor(description_.border_style, description_.border_icons));
+}
+
+void TForm::Show() {
+  PlaceOnScreen();
+  Decorate();
+  if (!description_.active_control.empty()) {
+    gtk_widget_grab_focus(FindControl(description_.active_control).Widget());
+  }
+  gtk_widget_show_all(window_);
+}
+
+void TForm::DoCreate() {
+  if (on_create_) on_create_(this);
+}
+
+}  // namespace gui

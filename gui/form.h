@@ -1,0 +1,66 @@
+// A top-level window built from its description: a fixed-size client area with the described
+// controls at their positions, handlers bound by name.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "gui/controls.h"
+#include "gui/description.h"
+
+typedef struct _GdkPixbuf GdkPixbuf;
+
+namespace gui {
+
+class TForm;
+
+// A handler that a form class publishes, so that its description can name it.
+struct PublishedMethod {
+  std::string_view name;
+  void (*invoke)(TForm& form, TObject* sender);
+};
+
+class TForm : public TObject {
+ public:
+  ~TForm() override;
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  GtkWidget* Window() const { return window_; }
+  // The control of that name; raises std::logic_error when there is none.
+  TControl& FindControl(std::string_view name) const;
+  template <class Control>
+  Control& Find(std::string_view name) const {
+    return dynamic_cast<Control&>(FindControl(name));
+  }
+
+  // Shows the window: placed, decorated and focused as described.
+  void Show();
+  // Raises the creation event: the described OnCreate handler runs.
+  void DoCreate();
+
+ protected:
+  TForm(const FormDescription& description, std::span<const PublishedMethod> methods);
+
+ private:
+  void BuildControl(const ControlDescription& description);
+  TNotifyEvent BindHandler(std::string_view name);
+  void LinkCaptionsToFields();
+  void SetFocusChain();
+  void PlaceOnScreen();
+  void Decorate();
+
+  const FormDescription& description_;
+  std::span<const PublishedMethod> methods_;
+  GtkWidget* window_;
+  GtkWidget* client_;
+  std::vector<std::unique_ptr<TControl>> controls_;
+  TNotifyEvent on_create_;
+};
+
+// The picture of an icon file; raises std::runtime_error when it cannot be read.
+GdkPixbuf* LoadIcon(std::span<const unsigned char> icon_file);
+
+}  // namespace gui
