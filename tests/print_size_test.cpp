@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "calc/number_text.h"
+#include "calc/print_size.h"
+
+namespace calc {
+namespace {
+
+// The window's texts as the calculator sees them, starting from the window's described texts.
+struct FakeWindow final : PrintSizeTexts {
+  std::string resolution = "300";
+  std::string width = "2048";
+  std::string height = "1536";
+  std::string whole = "Размер печатаемого снимка:";
+  std::string precise;
+  std::string doubled = "Размер снимка при dpi умноженном на 2 составит:";
+  std::string megapixels = "  Мегапиксели: ";
+  int width_reads = 0;
+  int height_reads = 0;
+
+  std::string ResolutionText() const override { return resolution; }
+  std::string WidthText() const override {
+    ++const_cast<FakeWindow*>(this)->width_reads;
+    return width;
+  }
+  std::string HeightText() const override {
+    ++const_cast<FakeWindow*>(this)->height_reads;
+    return height;
+  }
+  void SetWholeSizeText(std::string_view text) override { whole = text; }
+  void SetPreciseSizeText(std::string_view text) override { precise = text; }
+  void SetDoubledResolutionText(std::string_view text) override { doubled = text; }
+  void SetMegapixelsCaption(std::string_view caption) override { megapixels = caption; }
+};
+
+std::string Mp(const std::string& number) { return "  Мегапиксели: " + number; }
+
+// ---- Megapixel readout ----
+
+struct ReadoutCase {
+  std::string width;
+  std::string height;
+  std::string shown;
+};
+
+void PrintTo(const ReadoutCase& c, std::ostream* out) { *out << c.width << " x " << c.height; }
+
+class Readout : public ::testing::TestWithParam<ReadoutCase> {};
+
+TEST_P(Readout, ShowsWidthTimesHeightInMillions) {
+  FakeWindow window;
+  window.width = GetParam().width;
+  window.height = GetParam().height;
+  PrintSizeCalculator calculator;
+  calculator.RefreshMegapixels(window);
+  EXPECT_EQ(window.megapixels, Mp(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Readout,
+                         ::testing::Values(ReadoutCase{"2048", "1536", "3.145728"},
+                                           ReadoutCase{"4000", "3000", "12"},
+                                           ReadoutCase{"0", "1536", "0"},
+                                           ReadoutCase{"-2048", "1536", "-3.145728"},
+                                           ReadoutCase{"-0", "1536", "0"},
+                                           ReadoutCase{"1e-200", "1e-200", "0"},
+                                           ReadoutCase{"1e4000", "1e-4000", "1E-6"}));
+
+TEST(Readout, KeepsItsCaptionAndValueWhenAReadingFails) {
+  for (const auto& [width, height] : {std::pair{"abc", "1536"}, std::pair{"2048", "1,5"},
+                                      std::pair{"1e200", "1e200"},
+                                      std::pair{"1e4000", "1e4000"}}) {
+    FakeWindow window;
+    window.width = width;
+    window.height = height;
+    window.megapixels = Mp("3.145728");
+    PrintSizeCalculator calculator;
+    calculator.Megapixels = 3.145728;
+    EXPECT_ANY_THROW(calculator.RefreshMegapixels(window)) << width << " x " << height;
+    EXPECT_EQ(window.megapixels, Mp("3.145728"));
+    EXPECT_EQ(calculator.Megapixels, 3.145728);
+  }
+}
+
+TEST(Readout, DoesNotReadTheHeightWhenTheWidthIsRefused) {
+  FakeWindow window;
+  window.width = "abc";
+  PrintSizeCalculator calculator;
+  try {
+    calculator.RefreshMegapixels(window);
+    FAIL();
+  } catch (const ConversionError& error) {
+    EXPECT_STREQ(error.what(), "\"abc\" is an invalid float");
+  }
+  EXPECT_EQ(window.height_reads, 0);
+}
+
+TEST(Readout, OverflowsWhenTheQuotientLeavesTheRangeOfItsValue) {
+  FakeWindow window;
+  window.width = "1e200";
+  window.height = "1e200";
+  PrintSizeCalculator calculator;
+  EXPECT_THROW(calculator.RefreshMegapixels(window), FloatOverflowError);
+}
+
+// ---- Calculate ----
+
+struct Lines {
+  std::string whole;
+  std::string precise;
+  std::string doubled;
+};
+
+struct CalculateCase {
+  std::string resolution;
+  std::string width;
+  std::string height;
+  Lines expected;
+};
+
+void PrintTo(const CalculateCase& c, std::ostream* out) {
+  *out << c.resolution << " dpi, " << c.width << " x " << c.height;
+}
+
+class Calculate : public ::testing::TestWithParam<CalculateCase> {};
+
+TEST_P(Calculate, WritesTheThreeLines) {
+  FakeWindow window;
+  window.resolution = GetParam().resolution;
+  window.width = GetParam().width;
+  window.height = GetParam().height;
+  PrintSizeCalculator calculator;
+  calculator.Calculate(window);
+  EXPECT_EQ(window.whole, GetParam().expected.whole);
+  EXPECT_EQ(window.precise, GetParam().expected.precise);
+  EXPECT_EQ(window.doubled, GetParam().expected.doubled);
+}
+
+Lines Expect(const std::string& a, const std::string& b, const std::string& precise_a,
+             const std::string& precise_b, const std::string& dpi, const std::string& c,
+             const std::string& d) {
+  return {"Размер печатаемого снимка: " + a + " см x " + b + " см",
+          "Точнее: " + precise_a + " см x " + precise_b + " см",
+          "Размер снимка при dpi " + dpi + " составит: " + c + " см x " + d + " см"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Calculate,
+    ::testing::Values(
+        CalculateCase{"300", "2048", "1536",
+                      Expect("17", "13", "17.3397333333333", "13.0048", "600", "8", "6")},
+        CalculateCase{"2.5", "2048", "1536",
+                      Expect("2080", "1560", "2080.768", "1560.576", "5", "1040", "780")},
+        CalculateCase{"300", "0", "1536", Expect("0", "13", "0", "13.0048", "600", "0", "6")},
+        CalculateCase{"-300", "2048", "1536",
+                      Expect("-17", "-13", "-17.3397333333333", "-13.0048", "-600", "-8", "-6")},
+        CalculateCase{"0", "2048", "1536",
+                      Expect("+Inf", "+Inf", "+Inf", "+Inf", "0", "+Inf", "+Inf")},
+        CalculateCase{"-0", "2048", "1536",
+                      Expect("-Inf", "-Inf", "-Inf", "-Inf", "0", "-Inf", "-Inf")},
+        CalculateCase{"0", "0", "1536", Expect("Nan", "+Inf", "Nan", "+Inf", "0", "Nan", "+Inf")},
+        CalculateCase{"72", "-2048", "1536", Expect("-72", "54", "-72.2488888888889", "54.1866666666667",
+                                                    "144", "-36", "27")},
+        CalculateCase{"1e-400", "2048", "1536",
+                      Expect("+Inf", "+Inf", "+Inf", "+Inf", "0", "+Inf", "+Inf")},
+        CalculateCase{"1e300", "1e300", "1e-300",
+                      Expect("2", "0", "2.54", "2.54E-600", "2E300", "1", "0")},
+        CalculateCase{" 300\t", "2048", "1536",
+                      Expect("17", "13", "17.3397333333333", "13.0048", "600", "8", "6")}));
+
+TEST(Calculate, RefreshesTheReadoutFromTheCurrentTexts) {
+  FakeWindow window;
+  PrintSizeCalculator calculator;
+  calculator.RefreshMegapixels(window);
+  window.width = "4000";
+  window.height = "3000";
+  EXPECT_EQ(window.megapixels, Mp("3.145728"));
+  calculator.Calculate(window);
+  EXPECT_EQ(window.megapixels, Mp("12"));
+  EXPECT_EQ(calculator.Megapixels, 12);
+}
+
+TEST(Calculate, StoresItsReadingsAs64BitValues) {
+  FakeWindow window;
+  window.resolution = "0.1";
+  PrintSizeCalculator calculator;
+  calculator.Calculate(window);
+  EXPECT_EQ(calculator.Dpi, 0.1);
+  EXPECT_EQ(calculator.PixelWidth, 2048);
+  EXPECT_EQ(calculator.PixelHeight, 1536);
+}
+
+TEST(Calculate, ReplacesWhateverTheUserTypedIntoTheOutputs) {
+  FakeWindow window;
+  window.precise = "typed by hand";
+  PrintSizeCalculator calculator;
+  calculator.Calculate(window);
+  EXPECT_EQ(window.precise, "Точнее: 17.3397333333333 см x 13.0048 см");
+}
+
+// An error ends the command at the failing step; what came before stays written.
+struct FailureCase {
+  const char* label;
+  std::string resolution;
+  std::string width;
+  std::string height;
+  bool overflow;            // else a conversion error
+  int lines_written;        // of Edit4, Edit5, Edit6, then the readout
+  double dpi;               // the stored resolution afterwards
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.label; }
+
+class CalculateFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(CalculateFailure, StopsAtTheFailingStep) {
+  const FailureCase& c = GetParam();
+  FakeWindow window;
+  PrintSizeCalculator calculator;
+  calculator.Calculate(window);  // stores Dpi 300
+  window.resolution = c.resolution;
+  window.width = c.width;
+  window.height = c.height;
+  window.whole = window.precise = window.doubled = window.megapixels = "old";
+
+  if (c.overflow) {
+    EXPECT_THROW(calculator.Calculate(window), FloatOverflowError);
+  } else {
+    EXPECT_THROW(calculator.Calculate(window), ConversionError);
+  }
+  const std::string* outputs[] = {&window.whole, &window.precise, &window.doubled,
+                                  &window.megapixels};
+  for (int i = 0; i < 4; ++i) {
+    if (i < c.lines_written) {
+      EXPECT_NE(*outputs[i], "old") << "output " << i;
+    } else {
+      EXPECT_EQ(*outputs[i], "old") << "output " << i;
+    }
+  }
+  EXPECT_EQ(calculator.Dpi, c.dpi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CalculateFailure,
+    ::testing::Values(FailureCase{"abc resolution", "abc", "2048", "1536", false, 0, 300},
+                      FailureCase{"300,5 resolution", "300,5", "2048", "1536", false, 0, 300},
+                      FailureCase{"empty height", "72", "2048", "", false, 0, 72},
+                      FailureCase{"1e5000 resolution", "1e5000", "2048", "1536", true, 0, 300},
+                      FailureCase{"1e400 resolution", "1e400", "2048", "1536", true, 0, 300},
+                      FailureCase{"1e400 width", "72", "1e400", "1536", true, 0, 72},
+                      FailureCase{"9e307 resolution", "9e307", "2048", "1536", true, 2, 9e307},
+                      FailureCase{"1e308 resolution", "1e308", "2048", "1536", true, 2, 1e308},
+                      FailureCase{"megapixel overflow", "300", "1e200", "1e200", true, 3,
+                                  300}));
+
+TEST(Calculate, NinePointEightEToTheThreeHundredAndSevenWritesZeroLengths) {
+  FakeWindow window;
+  window.resolution = "9e307";
+  PrintSizeCalculator calculator;
+  EXPECT_THROW(calculator.Calculate(window), FloatOverflowError);
+  EXPECT_EQ(window.whole, "Размер печатаемого снимка: 0 см x 0 см");
+}
+
+TEST(Calculate, GivesTheSameLinesAfterAnOverflow) {
+  FakeWindow window;
+  PrintSizeCalculator calculator;
+  calculator.Calculate(window);
+  const std::string first = window.whole + window.precise + window.doubled + window.megapixels;
+  window.resolution = "1e308";
+  EXPECT_THROW(calculator.Calculate(window), FloatOverflowError);
+  window.resolution = "300";
+  calculator.Calculate(window);
+  EXPECT_EQ(window.whole + window.precise + window.doubled + window.megapixels, first);
+}
+
+}  // namespace
+}  // namespace calc
