@@ -76,6 +76,12 @@ bool HasModifiers(const GdkEventKey* event) {
   return (event->state & gtk_accelerator_get_default_mod_mask()) != 0;
 }
 
+// Whether the widget holds its window's focus, even while that window is not the active one.
+bool IsFocusOfItsWindow(GtkWidget* widget) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  return GTK_IS_WINDOW(toplevel) && gtk_window_get_focus(GTK_WINDOW(toplevel)) == widget;
+}
+
 bool IsEnter(guint keyval) {
   return keyval == GDK_Return || keyval == GDK_KP_Enter || keyval == GDK_ISO_Enter;
 }
@@ -129,7 +135,7 @@ struct EditSignals {
   static gboolean ButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data) {
     return Dispatch([&] {
       auto* edit = static_cast<TEdit*>(data);
-      if (event->type == GDK_BUTTON_PRESS && event->button == 1 && !gtk_widget_has_focus(widget)) {
+      if (event->type == GDK_BUTTON_PRESS && event->button == 1 && !IsFocusOfItsWindow(widget)) {
         edit->select_on_click_release_ = edit->auto_select_;
       }
       return FALSE;
