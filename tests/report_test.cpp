@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/window_fixture.h"
+
+namespace quillfen_test {
+namespace {
+
+// What the error dialog showed, read while it was open.
+struct SeenDialog {
+  bool shown = false;
+  std::string title;
+  std::string text;
+  GtkMessageType type = GTK_MESSAGE_INFO;
+  bool markup = true;
+  bool ok_is_default = false;
+  bool has_cancel = false;
+  bool main_window_visible = false;
+};
+
+// Answers the next message dialog with a response, from inside its own event loop.
+class DialogResponder {
+ public:
+  explicit DialogResponder(gint response) : response_(response) {
+    source_ = g_timeout_add(5, &DialogResponder::Poll, this);
+  }
+  ~DialogResponder() {
+    if (source_ != 0) g_source_remove(source_);
+  }
+  DialogResponder(const DialogResponder&) = delete;
+  DialogResponder& operator=(const DialogResponder&) = delete;
+
+  const SeenDialog& seen() const { return seen_; }
+
+ private:
+  static gboolean Poll(gpointer data) {
+    auto* self = static_cast<DialogResponder*>(data);
+    GList* toplevels = gtk_window_list_toplevels();
+    GtkWidget* dialog = nullptr;
+    for (GList* item = toplevels; item != nullptr; item = item->next) {
+      if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
+        dialog = GTK_WIDGET(item->data);
+      }
+    }
+    g_list_free(toplevels);
+    if (dialog == nullptr) return TRUE;
+    self->Read(dialog);
+    self->source_ = 0;
+    gtk_dialog_response(GTK_DIALOG(dialog), self->response_);
+    return FALSE;
+  }
+
+  void Read(GtkWidget* dialog) {
+    seen_.shown = true;
+    seen_.title = gtk_window_get_title(GTK_WINDOW(dialog));
+    gchar* text = nullptr;
+    gboolean markup = TRUE;
+    g_object_get(dialog, "text", &text, "use-markup", &markup, "message-type", &seen_.type,
+                 nullptr);
+    seen_.text = text;
+    g_free(text);
+    seen_.markup = markup;
+    GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    seen_.ok_is_default = ok != nullptr && gtk_widget_has_default(ok);
+    seen_.has_cancel =
+        gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL) != nullptr;
+    seen_.main_window_visible = Form1 != nullptr && gtk_widget_get_visible(Form1->Window());
+  }
+
+  gint response_;
+  guint source_ = 0;
+  SeenDialog seen_;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string DialogText(const std::string& message) {
+  return message +
+         "\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.";
+}
+
+class ReportTest : public WindowTest {
+ protected:
+  std::string Text(const char* name) {
+    GtkWidget* widget = W(name);
+    return GTK_IS_ENTRY(widget) ? gtk_entry_get_text(GTK_ENTRY(widget))
+                                : gtk_label_get_text(GTK_LABEL(widget));
+  }
+  void SetText(const char* name, const std::string& text) {
+    gtk_entry_set_text(GTK_ENTRY(W(name)), text.c_str());
+  }
+  std::vector<std::string> Outputs() {
+    return {Text("Edit4"), Text("Edit5"), Text("Edit6"), Text("Label6")};
+  }
+
+  // Clicks the button, answering a dialog with OK; returns the dialog and standard output.
+  SeenDialog ClickAndAnswerOk(std::string* output) {
+    DialogResponder responder(GTK_RESPONSE_OK);
+    ::testing::internal::CaptureStdout();
+    gtk_button_clicked(GTK_BUTTON(W("Button1")));
+    *output = ::testing::internal::GetCapturedStdout();
+    ProcessEvents();
+    return responder.seen();
+  }
+};
+
+struct BadText {
+  const char* label;
+  std::string text;  // typed into the resolution field
+  std::string message;
+  const char* raised_in = "calc::ParseNumber";  // the function of the first frame
+};
+
+void PrintTo(const BadText& c, std::ostream* out) { *out << c.label; }
+
+class ReportOfABadResolution : public ReportTest, public ::testing::WithParamInterface<BadText> {};
+
+TEST_P(ReportOfABadResolution, ShowsTheMessageAsTypedAndChangesNoOutput) {
+  SetText("Edit1", GetParam().text);
+  const std::vector<std::string> before = Outputs();
+  std::string output;
+  const SeenDialog dialog = ClickAndAnswerOk(&output);
+
+  ASSERT_TRUE(dialog.shown);
+  EXPECT_EQ(dialog.title, "Quillfen");
+  EXPECT_EQ(dialog.type, GTK_MESSAGE_ERROR);
+  EXPECT_FALSE(dialog.markup);
+  EXPECT_TRUE(dialog.ok_is_default);
+  EXPECT_TRUE(dialog.has_cancel);
+  EXPECT_EQ(dialog.text, DialogText(GetParam().message + "."));
+
+  const std::vector<std::string> lines = Lines(output);
+  ASSERT_GE(lines.size(), 3u) << output;
+  EXPECT_EQ(lines[0], "TApplication.HandleException " + GetParam().message);
+  EXPECT_EQ(lines[1], "  Stack trace:");
+  EXPECT_EQ(lines[2].rfind("  $", 0), 0u) << lines[2];
+  EXPECT_NE(lines[2].find(GetParam().raised_in), std::string::npos) << lines[2];
+
+  EXPECT_EQ(Outputs(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReportOfABadResolution,
+    ::testing::Values(
+        BadText{"letters", "abc", "\"abc\" is an invalid float"},
+        BadText{"empty", "", "\"\" is an invalid float"},
+        BadText{"thousands separator", "300,5", "\"300,5\" is an invalid float"},
+        BadText{"markup", "<b>&amp;</b> & <", "\"<b>&amp;</b> & <\" is an invalid float"},
+        BadText{"format directives", "%s%n%x%%", "\"%s%n%x%%\" is an invalid float"},
+        BadText{"Cyrillic", "триста", "\"триста\" is an invalid float"},
+        BadText{"blanks kept in the message", "  3 0 0 ", "\"  3 0 0 \" is an invalid float"},
+        BadText{"256 digits", std::string(256, '7'),
+                "\"" + std::string(256, '7') + "\" is an invalid float"},
+        BadText{"overflow while reading", "1e5000", "Floating point overflow"},
+        BadText{"overflow when stored", "1e400", "Floating point overflow",
+                "calc::PrintSizeCalculator::Calculate"}));
+
+TEST_F(ReportTest, AfterOkTheNextClickWorksNormally) {
+  SetText("Edit1", "abc");
+  std::string output;
+  ASSERT_TRUE(ClickAndAnswerOk(&output).shown);
+  SetText("Edit1", "300");
+  const SeenDialog none = ClickAndAnswerOk(&output);
+  EXPECT_FALSE(none.shown);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(Text("Edit4"), "Размер печатаемого снимка: 17 см x 13 см");
+}
+
+TEST_F(ReportTest, AnOverflowAfterTwoLinesKeepsThemAndTheArithmeticRecovers) {
+  gtk_button_clicked(GTK_BUTTON(W("Button1")));
+  const std::vector<std::string> normal = Outputs();
+  SetText("Edit6", "old line");
+  SetText("Edit1", "1e308");
+  std::string output;
+  const SeenDialog dialog = ClickAndAnswerOk(&output);
+  ASSERT_TRUE(dialog.shown);
+  EXPECT_EQ(dialog.text, DialogText("Floating point overflow."));
+  EXPECT_EQ(Text("Edit4"), "Размер печатаемого снимка: 0 см x 0 см");
+  EXPECT_EQ(Text("Edit5"), "Точнее: 5.20192E-305 см x 3.90144E-305 см");
+  EXPECT_EQ(Text("Edit6"), "old line");
+  EXPECT_EQ(Text("Label6"), normal[3]);
+
+  SetText("Edit1", "300");
+  gtk_button_clicked(GTK_BUTTON(W("Button1")));
+  EXPECT_EQ(Outputs(), normal);
+}
+
+TEST_F(ReportTest, AZeroResolutionRaisesNoError) {
+  for (const char* width : {"2048", "0"}) {
+    SetText("Edit1", "0");
+    SetText("Edit2", width);
+    std::string output;
+    EXPECT_FALSE(ClickAndAnswerOk(&output).shown);
+    EXPECT_EQ(output, "");
+  }
+  EXPECT_EQ(Text("Edit5"), "Точнее: Nan см x +Inf см");
+}
+
+// A form whose width field holds no number when its creation event runs.
+class TBadWidthForm : public TForm1 {
+ public:
+  TBadWidthForm() { Edit2->SetText("abc"); }
+};
+
+TEST(FormCreation, AFailingCreationHandlerIsReportedBeforeTheWindowShows) {
+  TBadWidthForm* form = nullptr;
+  DialogResponder responder(GTK_RESPONSE_OK);
+  ::testing::internal::CaptureStdout();
+  gui::Application->CreateForm(form);
+  const std::string output = ::testing::internal::GetCapturedStdout();
+
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(responder.seen().shown);
+  EXPECT_EQ(responder.seen().title, "Quillfen");
+  EXPECT_EQ(responder.seen().text, DialogText("\"abc\" is an invalid float."));
+  EXPECT_FALSE(gtk_widget_get_visible(form->Window()));
+  EXPECT_EQ(Lines(output).at(0), "TApplication.HandleException \"abc\" is an invalid float");
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(form->Label6->Widget())), "  Мегапиксели: ");
+  EXPECT_FALSE(gui::Application->Terminated());
+  gui::Application->ReleaseForms();
+}
+
+}  // namespace
+}  // namespace quillfen_test

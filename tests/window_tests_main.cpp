@@ -1,0 +1,19 @@
+// The window tests share one toolkit and one application object, as the program does.
+#include <gtest/gtest.h>
+
+#include <span>
+
+#include "gui/application.h"
+#include "gui/gtk.h"
+
+namespace embedded {
+extern const std::span<const unsigned char> kMainIcon;
+}
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  gui::Application->Title = "Quillfen";
+  gui::Application->Initialize(embedded::kMainIcon);
+  return RUN_ALL_TESTS();
+}
