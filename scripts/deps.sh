@@ -30,4 +30,4 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev)
 # What the tests and benchmarks need on top: test libraries, an X server with a window
 # manager and its tools, and fonts with Arial's metrics.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox x11-utils
-  fonts-liberation imagemagick)
+  xclip fonts-liberation imagemagick)
