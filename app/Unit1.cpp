@@ -25,17 +25,33 @@ constexpr Font kArialYellow{"Arial", kArialHeight, false, gui::clYellow};
 constexpr ControlDescription Label(std::string_view name, int left, int top, int width, int height,
                                    gui::Color color, Font font, std::string_view caption,
                                    std::string_view focus_control = {}) {
-  return {.control_class = ControlClass::TLabel, .name = name, .left = left, .top = top,
-          .width = width, .height = height, .color = color, .font = font, .text = caption,
+  return {.control_class = ControlClass::TLabel,
+          .name = name,
+          .left = left,
+          .top = top,
+          .width = width,
+          .height = height,
+          .color = color,
+          .font = font,
+          .text = caption,
           .focus_control = focus_control};
 }
 
 constexpr ControlDescription Edit(std::string_view name, int left, int top, int width, int height,
                                   std::optional<gui::Color> color, std::optional<Font> font,
                                   std::string_view text, int tab_order) {
-  return {.control_class = ControlClass::TEdit, .name = name, .left = left, .top = top,
-          .width = width, .height = height, .color = color, .font = font, .text = text,
-          .tab_order = tab_order, .auto_size = true, .auto_select = true};
+  return {.control_class = ControlClass::TEdit,
+          .name = name,
+          .left = left,
+          .top = top,
+          .width = width,
+          .height = height,
+          .color = color,
+          .font = font,
+          .text = text,
+          .tab_order = tab_order,
+          .auto_size = true,
+          .auto_select = true};
 }
 
 // clang-format off

@@ -11,18 +11,29 @@
 
 namespace {
 
-const std::vector<std::string> kTypicalTexts = {"300",  "2048",   "1536",      "72",    "0.1",
-                                                "2.5",  "600",    "100000",    "96.5",  "1200",
-                                                "4000", "3000.0", "12.345678", "1e3",   "0.25"};
+const std::vector<std::string> kTypicalTexts = {"300",  "2048",   "1536",      "72",   "0.1",
+                                                "2.5",  "600",    "100000",    "96.5", "1200",
+                                                "4000", "3000.0", "12.345678", "1e3",  "0.25"};
 
-const std::vector<long double> kTypicalValues = {
-    0.1L,           6.82666666666667L, 5.12L,     17.3397333333333L, 13.0048L,
-    3.145728L,      28.4444444444444L, 600.0L,    100000.0L,         1234.56789L,
-    2048.0L / 72.0L, 1.0L / 3.0L,      99999.99L, 0.5L,              42.0L};
+const std::vector<long double> kTypicalValues = {0.1L,
+                                                 6.82666666666667L,
+                                                 5.12L,
+                                                 17.3397333333333L,
+                                                 13.0048L,
+                                                 3.145728L,
+                                                 28.4444444444444L,
+                                                 600.0L,
+                                                 100000.0L,
+                                                 1234.56789L,
+                                                 2048.0L / 72.0L,
+                                                 1.0L / 3.0L,
+                                                 99999.99L,
+                                                 0.5L,
+                                                 42.0L};
 
 const std::vector<std::string> kWorstTexts = {
-    std::string(255, '9'), "0." + std::string(253, '1'), "1e4932", "1e-4950",
-    "0e9862", std::string(250, '1') + "e-99"};
+    std::string(255, '9'),         "0." + std::string(253, '1'), "1e4932", "1e-4950", "0e9862",
+    std::string(250, '1') + "e-99"};
 
 const std::vector<long double> kWorstValues = {LDBL_MAX, -LDBL_MAX, LDBL_TRUE_MIN, LDBL_MIN};
 

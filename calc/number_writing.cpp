@@ -27,8 +27,8 @@ constexpr WriterParams kWriter64{2.2204460493E-16L, 3};
 
 // 10^R for the digits still to produce, exact (as if built from 1 by R multiplications by 10).
 constexpr std::array<long double, kSignificantDigits + 1> kPowersOfTen = {
-    1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L, 1e10L, 1e11L, 1e12L, 1e13L, 1e14L,
-    1e15L};
+    1e0L, 1e1L, 1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+    1e8L, 1e9L, 1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L};
 
 long double Frac(long double x) { return x - Truncate(x); }
 
@@ -193,7 +193,8 @@ DecimalForm Digits(long double value, const WriterParams& params) {
 
 void AppendExponent(std::string& text, int exponent, int min_width) {
   const std::string magnitude = std::to_string(std::abs(exponent));
-  if (static_cast<int>(magnitude.size()) < min_width) text.append(min_width - magnitude.size(), '0');
+  if (static_cast<int>(magnitude.size()) < min_width)
+    text.append(min_width - magnitude.size(), '0');
   text += magnitude;
 }
 

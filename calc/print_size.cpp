@@ -20,8 +20,7 @@ constexpr std::string_view kDoubledJoint = " составит: ";
 constexpr std::string_view kSeparator = " см x ";
 constexpr std::string_view kUnit = " см";
 
-std::string SizeLine(std::string_view prefix, const std::string& width,
-                     const std::string& height) {
+std::string SizeLine(std::string_view prefix, const std::string& width, const std::string& height) {
   std::string line(prefix);
   line.append(width).append(kSeparator).append(height).append(kUnit);
   return line;
@@ -52,9 +51,9 @@ void PrintSizeCalculator::Calculate(PrintSizeTexts& texts) {
   const double doubled_dpi = NarrowTo64(kResolutionMultiplier * static_cast<long double>(Dpi));
   std::string doubled_prefix(kDoubledPrefix);
   doubled_prefix.append(FormatNumber64(doubled_dpi)).append(kDoubledJoint);
-  texts.SetDoubledResolutionText(
-      SizeLine(doubled_prefix, FormatNumber80(WholePart(width / kLengthDivisor)),
-               FormatNumber80(WholePart(height / kLengthDivisor))));
+  texts.SetDoubledResolutionText(SizeLine(doubled_prefix,
+                                          FormatNumber80(WholePart(width / kLengthDivisor)),
+                                          FormatNumber80(WholePart(height / kLengthDivisor))));
 
   RefreshMegapixels(texts);
 }

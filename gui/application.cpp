@@ -7,18 +7,18 @@
 #include "gui/diagnostics.h"
 #include "gui/dispatch.h"
 #include "gui/gtk.h"
+#include "gui/icon.h"
 
 namespace gui {
 
 namespace {
 
-TApplication application;
-
 // The dialog text: the message ending in a period, an empty line, and the two choices. GTK
 // shows each carriage return as a line break.
 std::string DialogText(std::string message) {
   if (!message.empty() && message.back() != '.') message += '.';
-  return message + "\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.";
+  return message +
+         "\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.";
 }
 
 // Labels take UTF-8 only: a byte that is not stays visible as a replacement character.
@@ -31,7 +31,9 @@ std::string ValidUtf8(const std::string& text) {
 
 }  // namespace
 
-TApplication* const Application = &application;
+// Never destroyed: when the toolkit ends the process itself (the X server gone), no destructor
+// may call back into it. Run() releases the forms on the way out of a normal run.
+TApplication* const Application = new TApplication;
 
 void ReportUnhandledError(std::exception_ptr error) noexcept {
   try {

@@ -14,33 +14,53 @@ GdkColor ToGdk(Color color) {
                   static_cast<guint16>(color.blue * kScale)};
 }
 
-void ApplyFont(GtkWidget* widget, const Font& font) {
-  PangoFontDescription* pango = pango_font_description_new();
-  pango_font_description_set_family(pango, std::string(font.name).c_str());
-  pango_font_description_set_weight(pango, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  const int pixels = font.height < 0 ? -font.height : font.height;
-  pango_font_description_set_absolute_size(pango, pixels * PANGO_SCALE);
-  gtk_widget_modify_font(widget, pango);
-  pango_font_description_free(pango);
-}
+// The look a control asks for, applied to its widget in one go: each separate change would
+// make GTK work out the widget's style again.
+struct Look {
+  const Font* font = nullptr;
+  const Color* foreground = nullptr;  // labels' text
+  const Color* text = nullptr;        // fields' text
+  const Color* base = nullptr;        // fields' background
+};
 
-void ApplyTextColor(GtkWidget* widget, Color color) {
-  const GdkColor gdk = ToGdk(color);
-  for (GtkStateType state : {GTK_STATE_NORMAL, GTK_STATE_ACTIVE, GTK_STATE_PRELIGHT}) {
-    gtk_widget_modify_fg(widget, state, &gdk);
+void ApplyLook(GtkWidget* widget, const Look& look) {
+  if (!look.font && !look.foreground && !look.text && !look.base) return;
+  GtkRcStyle* style = gtk_rc_style_new();
+  if (look.font != nullptr) {
+    style->font_desc = pango_font_description_new();
+    pango_font_description_set_family(style->font_desc, std::string(look.font->name).c_str());
+    pango_font_description_set_weight(style->font_desc,
+                                      look.font->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    const int pixels = look.font->height < 0 ? -look.font->height : look.font->height;
+    pango_font_description_set_absolute_size(style->font_desc, pixels * PANGO_SCALE);
   }
+  if (look.foreground != nullptr) {
+    for (GtkStateType state : {GTK_STATE_NORMAL, GTK_STATE_ACTIVE, GTK_STATE_PRELIGHT}) {
+      style->fg[state] = ToGdk(*look.foreground);
+      style->color_flags[state] = static_cast<GtkRcFlags>(style->color_flags[state] | GTK_RC_FG);
+    }
+  }
+  if (look.text != nullptr) {
+    style->text[GTK_STATE_NORMAL] = ToGdk(*look.text);
+    style->color_flags[GTK_STATE_NORMAL] =
+        static_cast<GtkRcFlags>(style->color_flags[GTK_STATE_NORMAL] | GTK_RC_TEXT);
+  }
+  if (look.base != nullptr) {
+    style->base[GTK_STATE_NORMAL] = ToGdk(*look.base);
+    style->color_flags[GTK_STATE_NORMAL] =
+        static_cast<GtkRcFlags>(style->color_flags[GTK_STATE_NORMAL] | GTK_RC_BASE);
+  }
+  gtk_widget_modify_style(widget, style);
+  g_object_unref(style);
 }
 
 GtkWidget* NewLabel(const ControlDescription& description) {
   GtkWidget* label = gtk_label_new(std::string(description.text).c_str());
   gtk_misc_set_alignment(GTK_MISC(label), 0.0f, 0.0f);
   gtk_misc_set_padding(GTK_MISC(label), 0, 0);
-  gtk_label_set_single_line_mode(GTK_LABEL(label), TRUE);
   gtk_widget_set_size_request(label, description.width, description.height);
-  if (description.font) {
-    ApplyFont(label, *description.font);
-    ApplyTextColor(label, description.font->color);
-  }
+  if (description.font)
+    ApplyLook(label, {.font = &*description.font, .foreground = &description.font->color});
   return label;
 }
 
@@ -49,15 +69,13 @@ GtkWidget* NewEntry(const ControlDescription& description) {
   gtk_entry_set_text(GTK_ENTRY(entry), std::string(description.text).c_str());
   gtk_widget_set_size_request(entry, description.width,
                               description.auto_size ? -1 : description.height);
+  Look look;
   if (description.font) {
-    ApplyFont(entry, *description.font);
-    const GdkColor text = ToGdk(description.font->color);
-    gtk_widget_modify_text(entry, GTK_STATE_NORMAL, &text);
+    look.font = &*description.font;
+    look.text = &description.font->color;
   }
-  if (description.color) {
-    const GdkColor base = ToGdk(*description.color);
-    gtk_widget_modify_base(entry, GTK_STATE_NORMAL, &base);
-  }
+  if (description.color) look.base = &*description.color;
+  ApplyLook(entry, look);
   return entry;
 }
 
@@ -65,9 +83,8 @@ GtkWidget* NewButton(const ControlDescription& description) {
   GtkWidget* button = gtk_button_new_with_label(std::string(description.text).c_str());
   gtk_widget_set_size_request(button, description.width, description.height);
   if (description.font) {
-    GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
-    ApplyFont(label, *description.font);
-    ApplyTextColor(label, description.font->color);
+    ApplyLook(gtk_bin_get_child(GTK_BIN(button)),
+              {.font = &*description.font, .foreground = &description.font->color});
   }
   return button;
 }

@@ -48,12 +48,12 @@ struct ControlDescription {
   int top = 0;
   int width = 0;
   int height = 0;
-  std::optional<Color> color;  // none: the theme's colour for the control
-  std::optional<Font> font;    // none: ParentFont, the window's font
-  std::string_view text;       // Caption of labels and buttons, Text of fields
-  int tab_order = -1;          // none for controls that take no focus
-  bool auto_size = false;      // fields: the toolkit's natural height for their font
-  bool auto_select = false;    // fields: select the whole text on entry
+  std::optional<Color> color;      // none: the theme's colour for the control
+  std::optional<Font> font;        // none: ParentFont, the window's font
+  std::string_view text;           // Caption of labels and buttons, Text of fields
+  int tab_order = -1;              // none for controls that take no focus
+  bool auto_size = false;          // fields: the toolkit's natural height for their font
+  bool auto_select = false;        // fields: select the whole text on entry
   std::string_view focus_control;  // labels: the field that the label captions
   std::string_view on_click;
 };

@@ -80,8 +80,8 @@ std::string FrameLine(void* address) {
   if (info.dli_fname != nullptr && info.dli_fname[0] != '\0') {
     const char* slash = std::strrchr(info.dli_fname, '/');
     const auto base = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
-    line += std::string("  (") + (slash ? slash + 1 : info.dli_fname) + "+0x" + Hex(where - base) +
-            ")";
+    line +=
+        std::string("  (") + (slash ? slash + 1 : info.dli_fname) + "+0x" + Hex(where - base) + ")";
   }
   return line;
 }

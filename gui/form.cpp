@@ -7,6 +7,7 @@
 #include "gui/application.h"
 #include "gui/dispatch.h"
 #include "gui/gtk.h"
+#include "gui/icon.h"
 
 namespace gui {
 
@@ -39,20 +40,6 @@ GdkWMFunction FunctionsFor(BorderStyle style, BorderIcons icons) {
 
 }  // namespace
 
-GdkPixbuf* LoadIcon(std::span<const unsigned char> icon_file) {
-  GError* error = nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("ico", &error);
-  const bool loaded = loader != nullptr &&
-                      gdk_pixbuf_loader_write(loader, icon_file.data(), icon_file.size(), &error) &&
-                      gdk_pixbuf_loader_close(loader, &error);
-  GdkPixbuf* picture = loaded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-  if (picture != nullptr) g_object_ref(picture);
-  if (loader != nullptr) g_object_unref(loader);
-  if (error != nullptr) g_error_free(error);
-  if (picture == nullptr) throw std::runtime_error("the icon cannot be read");
-  return picture;
-}
-
 TForm::TForm(const FormDescription& description, std::span<const PublishedMethod> methods)
     : description_(description),
       methods_(methods),
@@ -61,7 +48,8 @@ TForm::TForm(const FormDescription& description, std::span<const PublishedMethod
   g_object_ref_sink(window_);
   gtk_widget_set_name(window_, std::string(description.name).c_str());
   gtk_window_set_title(GTK_WINDOW(window_), std::string(description.caption).c_str());
-  gtk_window_set_resizable(GTK_WINDOW(window_), description.border_style == BorderStyle::bsSizeable);
+  gtk_window_set_resizable(GTK_WINDOW(window_),
+                           description.border_style == BorderStyle::bsSizeable);
   // The caption strips are painted on the client area's own surface.
   gtk_fixed_set_has_window(GTK_FIXED(client_), TRUE);
   gtk_widget_set_size_request(client_, description.client_width, description.client_height);
@@ -120,8 +108,11 @@ TControl& TForm::FindControl(std::string_view name) const {
   return **control;
 }
 
-// Assistive technology reads each field with the strip that captions it.
+// Assistive technology reads each field with the strip that captions it. Without an
+// accessibility toolkit loaded (GTK_MODULES=gail, as assistive technology sets it) there is
+// nobody to read it, and start-up does not pay for the accessible objects.
 void TForm::LinkCaptionsToFields() {
+  if (atk_get_toolkit_name() == nullptr) return;
   for (const ControlDescription& description : description_.controls) {
     if (description.focus_control.empty()) continue;
     AtkObject* caption = gtk_widget_get_accessible(FindControl(description.name).Widget());
@@ -163,7 +154,8 @@ void TForm::Decorate() {
   GdkWindow* frame = gtk_widget_get_window(window_);
   gdk_window_set_decorations(frame,
                              DecorationsFor(description_.border_style, description_.border_icons));
-  gdk_window_set_functions(frame, FunctionsFor(description_.border_style, description_.border_icons));
+  gdk_window_set_functions(frame,
+                           FunctionsFor(description_.border_style, description_.border_icons));
 }
 
 void TForm::Show() {

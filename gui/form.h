@@ -10,8 +10,6 @@
 #include "gui/controls.h"
 #include "gui/description.h"
 
-typedef struct _GdkPixbuf GdkPixbuf;
-
 namespace gui {
 
 class TForm;
@@ -59,8 +57,5 @@ class TForm : public TObject {
   std::vector<std::unique_ptr<TControl>> controls_;
   TNotifyEvent on_create_;
 };
-
-// The picture of an icon file; raises std::runtime_error when it cannot be read.
-GdkPixbuf* LoadIcon(std::span<const unsigned char> icon_file);
 
 }  // namespace gui

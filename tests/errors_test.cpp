@@ -12,9 +12,7 @@ namespace calc {
 namespace {
 
 // Exported (the test program exports its symbols) so that the frame can be named.
-extern "C" [[gnu::noinline]] void quillfen_test_raise_overflow() {
-  throw FloatOverflowError();
-}
+extern "C" [[gnu::noinline]] void quillfen_test_raise_overflow() { throw FloatOverflowError(); }
 
 std::string FunctionAt(void* address) {
   Dl_info info{};

@@ -52,14 +52,20 @@ TEST_P(RefusedText, RaisesConversionErrorQuotingTheText) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, RefusedText,
-    ::testing::Values("", "   ", "\t\n", ".", "+", "-", "e5", "1e", "1e+", "5e-", "1,5", "1,000",
-                      "300,5", " 300 , ", "1,5e99999", "0x10", "$10", "Inf", "NaN", "nan",
-                      "1 000", "- 5", "300 dpi", "1.5.2", "3\x01" "4", "%n%s", "<b>&amp;",
-                      "\xd9\xa3\xd9\xa0\xd9\xa0", "\xef\xbc\x93\xef\xbc\x90\xef\xbc\x90",
-                      "\xc2\xa0" "300", "300\xc2\xa0", "\xff\xfe", "1e5e5", "++1", "1-",
-                      std::string(256, '1'), " " + std::string(256, '1') + " "));
+INSTANTIATE_TEST_SUITE_P(Texts, RefusedText,
+                         ::testing::Values("", "   ", "\t\n", ".", "+", "-", "e5", "1e", "1e+",
+                                           "5e-", "1,5", "1,000", "300,5", " 300 , ", "1,5e99999",
+                                           "0x10", "$10", "Inf", "NaN", "nan", "1 000", "- 5",
+                                           "300 dpi", "1.5.2",
+                                           "3\x01"
+                                           "4",
+                                           "%n%s", "<b>&amp;", "\xd9\xa3\xd9\xa0\xd9\xa0",
+                                           "\xef\xbc\x93\xef\xbc\x90\xef\xbc\x90",
+                                           "\xc2\xa0"
+                                           "300",
+                                           "300\xc2\xa0", "\xff\xfe", "1e5e5", "++1", "1-",
+                                           std::string(256, '1'),
+                                           " " + std::string(256, '1') + " "));
 
 class OverflowingText : public ::testing::TestWithParam<std::string> {};
 

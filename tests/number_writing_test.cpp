@@ -43,9 +43,9 @@ TEST_P(Writers, WriteTheGeneralFormat) {
 INSTANTIATE_TEST_SUITE_P(
     Values, Writers,
     ::testing::Values(
-        WriteCase{"zero", 0.0L, 0.0, "0", "0"},
-        WriteCase{"negative zero", -0.0L, -0.0, "0", "0"}, WriteCase{"one", 1, 1, "1", "1"},
-        WriteCase{"600", 600, 600, "600", "600"}, WriteCase{"-2.5", -2.5, -2.5, "-2.5", "-2.5"},
+        WriteCase{"zero", 0.0L, 0.0, "0", "0"}, WriteCase{"negative zero", -0.0L, -0.0, "0", "0"},
+        WriteCase{"one", 1, 1, "1", "1"}, WriteCase{"600", 600, 600, "600", "600"},
+        WriteCase{"-2.5", -2.5, -2.5, "-2.5", "-2.5"},
         WriteCase{"3.145728", 3.145728L, 3.145728, "3.145728", "3.145728"},
         WriteCase{"2048/300", 2048.0L / 300, 2048.0 / 300, "6.82666666666667", "6.82666666666667"},
         WriteCase{"1536/300", 1536.0L / 300, 1536.0 / 300, "5.12", "5.12"},
@@ -79,14 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"9.9999999999999995", 9.9999999999999995L, 9.9999999999999995, "10", "10"},
         WriteCase{"0.1234567890123456", 0.1234567890123456L, 0.1234567890123456,
                   "0.123456789012346", "0.123456789012346"},
-        WriteCase{"0.8561907394052604", 0.8561907394052604L, 0.8561907394052604,
-                  "0.85619073940526", "0.856190739405261"},
+        WriteCase{"0.8561907394052604", 0.8561907394052604L, 0.8561907394052604, "0.85619073940526",
+                  "0.856190739405261"},
         WriteCase{"1.829416799111415 as a 64-bit value", 1.829416799111415, 1.829416799111415,
                   "1.82941679911141", "1.82941679911142"},
         WriteCase{"largest 64-bit", DBL_MAX, DBL_MAX, "1.79769313486232E308",
                   "1.79769313486232E308"},
-        WriteCase{"smallest 64-bit subnormal", DBL_TRUE_MIN, DBL_TRUE_MIN,
-                  "4.94065645841247E-324", "4.94065645841247E-324"},
+        WriteCase{"smallest 64-bit subnormal", DBL_TRUE_MIN, DBL_TRUE_MIN, "4.94065645841247E-324",
+                  "4.94065645841247E-324"},
         WriteCase{"1.18E4932", 1.18E4932L, 0, "1.18E4932", std::nullopt},
         WriteCase{"largest 80-bit", kMax80, 0, "1.18973149535723E4932", std::nullopt},
         WriteCase{"smallest 80-bit subnormal", LDBL_TRUE_MIN, 0, "3.64519953188247E-4951",
@@ -114,13 +114,13 @@ TEST_P(ScientificForm, HasFifteenDigitsOrSixteenAfterACarry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ScientificForm,
-    ::testing::Values(
-        ScientificCase{600, " 6.00000000000000E+0002", " 6.00000000000000E+002"},
-        ScientificCase{-2.5, "-2.50000000000000E+0000", "-2.50000000000000E+000"},
-        ScientificCase{0.00001L, " 1.00000000000000E-0005", " 1.00000000000000E-005"},
-        ScientificCase{-0.0L, "-0.00000000000000E+0000", "-0.00000000000000E+000"},
-        ScientificCase{999999999999999.9L, " 1.000000000000000E+0015", " 1.00000000000000E+015"},
-        ScientificCase{1E15L, " 1.00000000000000E+0015", " 1.00000000000000E+015"}));
+    ::testing::Values(ScientificCase{600, " 6.00000000000000E+0002", " 6.00000000000000E+002"},
+                      ScientificCase{-2.5, "-2.50000000000000E+0000", "-2.50000000000000E+000"},
+                      ScientificCase{0.00001L, " 1.00000000000000E-0005", " 1.00000000000000E-005"},
+                      ScientificCase{-0.0L, "-0.00000000000000E+0000", "-0.00000000000000E+000"},
+                      ScientificCase{999999999999999.9L, " 1.000000000000000E+0015",
+                                     " 1.00000000000000E+015"},
+                      ScientificCase{1E15L, " 1.00000000000000E+0015", " 1.00000000000000E+015"}));
 
 // Integers below 2^63 are exact in both formats, so the correct 15-digit text, rounded half up,
 // follows from integer arithmetic alone.
@@ -158,12 +158,10 @@ TEST(Writers, TextReadsBackWithinHalfAUnitOfTheFifteenthDigit) {
   std::uniform_real_distribution<double> mantissa(1.0, 10.0);
   std::uniform_int_distribution<int> exponent(-4900, 4900);
   for (int i = 0; i < 20000; ++i) {
-    const long double value =
-        static_cast<long double>(mantissa(random)) * std::pow(10.0L, exponent(random)) *
-        (random() % 2 ? -1 : 1);
+    const long double value = static_cast<long double>(mantissa(random)) *
+                              std::pow(10.0L, exponent(random)) * (random() % 2 ? -1 : 1);
     const long double read_back = ParseNumber(FormatNumber80(value));
-    ASSERT_LE(std::fabs(read_back - value), std::fabs(value) * 5.5e-15L)
-        << FormatNumber80(value);
+    ASSERT_LE(std::fabs(read_back - value), std::fabs(value) * 5.5e-15L) << FormatNumber80(value);
   }
 }
 
@@ -191,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
     Values, WholePartOf,
     ::testing::Values(WholePartCase{16.9L, 16}, WholePartCase{-16.9L, -16},
                       WholePartCase{-0.5L, -0.0L}, WholePartCase{0.5L, 0.0L},
-                      WholePartCase{0.9L, 0.0L}, WholePartCase{9223372036854775807.5L, 9223372036854775807.0L},
+                      WholePartCase{0.9L, 0.0L},
+                      WholePartCase{9223372036854775807.5L, 9223372036854775807.0L},
                       WholePartCase{0x1p63L + 2, 0x1p63L + 2}, WholePartCase{1e4000L, 1e4000L},
                       WholePartCase{kInf, kInf}, WholePartCase{-kInf, -kInf},
                       WholePartCase{kNaN, kNaN}));

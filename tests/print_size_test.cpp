@@ -58,19 +58,16 @@ TEST_P(Readout, ShowsWidthTimesHeightInMillions) {
   EXPECT_EQ(window.megapixels, Mp(GetParam().shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Readout,
-                         ::testing::Values(ReadoutCase{"2048", "1536", "3.145728"},
-                                           ReadoutCase{"4000", "3000", "12"},
-                                           ReadoutCase{"0", "1536", "0"},
-                                           ReadoutCase{"-2048", "1536", "-3.145728"},
-                                           ReadoutCase{"-0", "1536", "0"},
-                                           ReadoutCase{"1e-200", "1e-200", "0"},
-                                           ReadoutCase{"1e4000", "1e-4000", "1E-6"}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Readout,
+    ::testing::Values(ReadoutCase{"2048", "1536", "3.145728"}, ReadoutCase{"4000", "3000", "12"},
+                      ReadoutCase{"0", "1536", "0"}, ReadoutCase{"-2048", "1536", "-3.145728"},
+                      ReadoutCase{"-0", "1536", "0"}, ReadoutCase{"1e-200", "1e-200", "0"},
+                      ReadoutCase{"1e4000", "1e-4000", "1E-6"}));
 
 TEST(Readout, KeepsItsCaptionAndValueWhenAReadingFails) {
   for (const auto& [width, height] : {std::pair{"abc", "1536"}, std::pair{"2048", "1,5"},
-                                      std::pair{"1e200", "1e200"},
-                                      std::pair{"1e4000", "1e4000"}}) {
+                                      std::pair{"1e200", "1e200"}, std::pair{"1e4000", "1e4000"}}) {
     FakeWindow window;
     window.width = width;
     window.height = height;
@@ -160,8 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
         CalculateCase{"-0", "2048", "1536",
                       Expect("-Inf", "-Inf", "-Inf", "-Inf", "0", "-Inf", "-Inf")},
         CalculateCase{"0", "0", "1536", Expect("Nan", "+Inf", "Nan", "+Inf", "0", "Nan", "+Inf")},
-        CalculateCase{"72", "-2048", "1536", Expect("-72", "54", "-72.2488888888889", "54.1866666666667",
-                                                    "144", "-36", "27")},
+        CalculateCase{
+            "72", "-2048", "1536",
+            Expect("-72", "54", "-72.2488888888889", "54.1866666666667", "144", "-36", "27")},
         CalculateCase{"1e-400", "2048", "1536",
                       Expect("+Inf", "+Inf", "+Inf", "+Inf", "0", "+Inf", "+Inf")},
         CalculateCase{"1e300", "1e300", "1e-300",
@@ -205,9 +203,9 @@ struct FailureCase {
   std::string resolution;
   std::string width;
   std::string height;
-  bool overflow;            // else a conversion error
-  int lines_written;        // of Edit4, Edit5, Edit6, then the readout
-  double dpi;               // the stored resolution afterwards
+  bool overflow;      // else a conversion error
+  int lines_written;  // of Edit4, Edit5, Edit6, then the readout
+  double dpi;         // the stored resolution afterwards
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.label; }
@@ -251,8 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"1e400 width", "72", "1e400", "1536", true, 0, 72},
                       FailureCase{"9e307 resolution", "9e307", "2048", "1536", true, 2, 9e307},
                       FailureCase{"1e308 resolution", "1e308", "2048", "1536", true, 2, 1e308},
-                      FailureCase{"megapixel overflow", "300", "1e200", "1e200", true, 3,
-                                  300}));
+                      FailureCase{"megapixel overflow", "300", "1e200", "1e200", true, 3, 300}));
 
 TEST(Calculate, NinePointEightEToTheThreeHundredAndSevenWritesZeroLengths) {
   FakeWindow window;

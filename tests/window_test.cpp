@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/icon.h"
 #include "tests/window_fixture.h"
 
 namespace quillfen_test {
@@ -108,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
              true},
         Look{"Label3", "  Размер фотографии по вертикали                             точек", true,
              true},
-        Look{"Label6", "  Мегапиксели: 3.145728", true, false},
-        Look{"Edit1", "300", true, false}, Look{"Edit2", "2048", true, false},
-        Look{"Edit3", "1536", true, false}, Look{"Button1", "Рассчитать", true, false},
+        Look{"Label6", "  Мегапиксели: 3.145728", true, false}, Look{"Edit1", "300", true, false},
+        Look{"Edit2", "2048", true, false}, Look{"Edit3", "1536", true, false},
+        Look{"Button1", "Рассчитать", true, false},
         Look{"Edit4", "Размер печатаемого снимка:", true, true}, Look{"Edit5", "", false, false},
         Look{"Edit6", "Размер снимка при dpi умноженном на 2 составит:", false, false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
@@ -139,8 +140,8 @@ TEST_F(WindowTest, LaysOutTheRunsOfBlanksSoThatPointsFollowTheField) {
     GtkLabel* label = GTK_LABEL(W(name));
     const std::string text = gtk_label_get_text(label);
     PangoRectangle position;
-    pango_layout_index_to_pos(gtk_label_get_layout(label),
-                              static_cast<int>(text.find("точек")), &position);
+    pango_layout_index_to_pos(gtk_label_get_layout(label), static_cast<int>(text.find("точек")),
+                              &position);
     const int word_left = 8 + PANGO_PIXELS(position.x);
     EXPECT_GE(word_left, 336) << name;
     EXPECT_LE(word_left, 365) << name;
@@ -255,14 +256,47 @@ TEST_F(WindowTest, AssistiveTechnologyReadsEachFieldWithItsCaption) {
   for (const auto& [caption, field] :
        {std::pair{"Label1", "Edit1"}, std::pair{"Label2", "Edit2"}, std::pair{"Label3", "Edit3"}}) {
     AtkRelationSet* relations = atk_object_ref_relation_set(gtk_widget_get_accessible(W(field)));
-    AtkRelation* labelled_by = atk_relation_set_get_relation_by_type(relations,
-                                                                     ATK_RELATION_LABELLED_BY);
+    AtkRelation* labelled_by =
+        atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY);
     ASSERT_NE(labelled_by, nullptr) << field;
     GPtrArray* targets = atk_relation_get_target(labelled_by);
     ASSERT_EQ(targets->len, 1u);
-    EXPECT_EQ(g_ptr_array_index(targets, 0), gtk_widget_get_accessible(W(caption)));
+    AtkObject* label = gtk_widget_get_accessible(W(caption));
+    EXPECT_EQ(g_ptr_array_index(targets, 0), label);
+    EXPECT_EQ(atk_object_get_role(label), ATK_ROLE_LABEL);
+    EXPECT_STREQ(atk_object_get_name(label), gtk_label_get_text(GTK_LABEL(W(caption))));
     g_object_unref(relations);
   }
+}
+
+}  // namespace
+}  // namespace quillfen_test
+
+namespace embedded {
+extern const std::span<const unsigned char> kMainIcon;
+}
+
+namespace quillfen_test {
+namespace {
+
+TEST(Icon, DecodesTheEmbeddedPictureAsOpaque93By93) {
+  const gui::IconImage image = gui::DecodeIcon(embedded::kMainIcon);
+  EXPECT_EQ(image.width, 93);
+  EXPECT_EQ(image.height, 93);
+  for (std::size_t alpha = 3; alpha < image.rgba.size(); alpha += 4) {
+    ASSERT_EQ(image.rgba[alpha], 255) << "pixel " << alpha / 4;
+  }
+}
+
+TEST(Icon, RefusesFilesThatAreNotSuchIcons) {
+  const std::span<const unsigned char> icon = embedded::kMainIcon;
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{5}, std::size_t{22}, std::size_t{61}, icon.size() - 1}) {
+    EXPECT_THROW(gui::DecodeIcon(icon.first(size)), std::runtime_error) << size;
+  }
+  std::vector<unsigned char> png_entry(icon.begin(), icon.end());
+  png_entry[22 + 14] = 32;  // 32 bits a pixel
+  EXPECT_THROW(gui::DecodeIcon(png_entry), std::runtime_error);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ extern const std::span<const unsigned char> kMainIcon;
 }
 
 int main(int argc, char** argv) {
+  // The accessibility toolkit, as assistive technology loads it.
+  g_setenv("GTK_MODULES", "gail", FALSE);
   gtk_init(&argc, &argv);
   ::testing::InitGoogleTest(&argc, argv);
   gui::Application->Title = "Quillfen";

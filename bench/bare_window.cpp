@@ -1,0 +1,69 @@
+// The yardstick for Quillfen's start-up: plain GTK+ 2 code that builds the same window with the
+// same eleven widgets, texts and fonts, and nothing else.
+#include "gui/gtk.h"
+
+namespace {
+
+struct Widget {
+  enum Kind { kLabel, kEntry, kButton } kind;
+  int left, top, width, height;
+  const char* text;
+  const char* font;  // null: the desktop's font
+  const char* background;
+};
+
+constexpr const char* kBold = "Arial Bold 13px";
+constexpr const char* kRegular = "Arial 13px";
+
+constexpr Widget kWidgets[] = {
+    {Widget::kLabel, 8, 4, 440, 30, "  Выбранное значение dpi при печати составляет:", kBold,
+     "#ffff00"},
+    {Widget::kLabel, 8, 54, 440, 31,
+     "  Размер фотографии по горизонтали                          точек", kBold, "#00ff00"},
+    {Widget::kLabel, 8, 85, 440, 29,
+     "  Размер фотографии по вертикали                             точек", kBold, "#00ffff"},
+    {Widget::kLabel, 8, 124, 336, 30, "  Мегапиксели: 3.145728", kRegular, "#800000"},
+    {Widget::kEntry, 360, 8, 56, -1, "300", kRegular, nullptr},
+    {Widget::kEntry, 288, 56, 56, -1, "2048", kRegular, nullptr},
+    {Widget::kEntry, 288, 88, 56, -1, "1536", kRegular, nullptr},
+    {Widget::kButton, 352, 124, 96, 30, "Рассчитать", kRegular, nullptr},
+    {Widget::kEntry, 8, 160, 440, -1, "Размер печатаемого снимка:", kBold, nullptr},
+    {Widget::kEntry, 8, 188, 440, -1, "", nullptr, "#808080"},
+    {Widget::kEntry, 8, 216, 440, -1, "Размер снимка при dpi умноженном на 2 составит:", nullptr,
+     "#a6caf0"},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Bare window");
+  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+  GtkWidget* fixed = gtk_fixed_new();
+  gtk_fixed_set_has_window(GTK_FIXED(fixed), TRUE);
+  gtk_widget_set_size_request(fixed, 455, 250);
+  gtk_container_add(GTK_CONTAINER(window), fixed);
+  for (const Widget& w : kWidgets) {
+    GtkWidget* widget = w.kind == Widget::kLabel    ? gtk_label_new(w.text)
+                        : w.kind == Widget::kButton ? gtk_button_new_with_label(w.text)
+                                                    : gtk_entry_new();
+    if (w.kind == Widget::kEntry) gtk_entry_set_text(GTK_ENTRY(widget), w.text);
+    if (w.font != nullptr) {
+      PangoFontDescription* font = pango_font_description_from_string(w.font);
+      gtk_widget_modify_font(widget, font);
+      pango_font_description_free(font);
+    }
+    if (w.background != nullptr) {
+      GdkColor colour;
+      gdk_color_parse(w.background, &colour);
+      gtk_widget_modify_base(widget, GTK_STATE_NORMAL, &colour);
+    }
+    gtk_widget_set_size_request(widget, w.width, w.height);
+    gtk_fixed_put(GTK_FIXED(fixed), widget, w.left, w.top);
+  }
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}
