@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -226,6 +227,25 @@ TEST(FormCreation, AFailingCreationHandlerIsReportedBeforeTheWindowShows) {
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(form->Label6->Widget())), "  Мегапиксели: ");
   EXPECT_FALSE(gui::Application->Terminated());
   gui::Application->ReleaseForms();
+}
+
+void CountMap(GtkWidget*, gpointer shown) { ++*static_cast<int*>(shown); }
+
+// Runs in a process of its own: Cancel silences the application object for good.
+TEST(FormCreationDeathTest, CancelEndsTheProgramBeforeAnyWindowAppears) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TBadWidthForm* form = nullptr;
+        DialogResponder responder(GTK_RESPONSE_CANCEL);
+        gui::Application->CreateForm(form);
+        int shown = 0;
+        g_signal_connect(form->Window(), "map", G_CALLBACK(CountMap), &shown);
+        const bool dialog_seen = responder.seen().shown;
+        gui::Application->Run();
+        std::exit(dialog_seen && shown == 0 && gui::Application->Terminated() ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
