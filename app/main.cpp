@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <span>
 
@@ -9,7 +12,26 @@ namespace embedded {
 extern const std::span<const unsigned char> kMainIcon;
 }
 
+namespace {
+
+// A standard stream that was closed when the program started is opened on /dev/null, so that
+// no later connection (the X server's, say) takes its number and receives the diagnostic lines.
+void KeepStandardStreamsOpen() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1) {
+      const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      if (null != -1 && null != fd) {
+        dup2(null, fd);
+        close(null);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  KeepStandardStreamsOpen();
   // The diagnostic lines must not end the program when standard output is a closed pipe.
   std::signal(SIGPIPE, SIG_IGN);
   // Takes GTK's own options; without a display it says so and exits with status 1.

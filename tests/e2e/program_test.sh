@@ -34,7 +34,7 @@ with_display() {  # WIDTHxHEIGHT
 
 start_window_manager() {
   openbox --sm-disable >/dev/null 2>&1 &
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.05
   done
@@ -226,7 +226,68 @@ check_cancel_by_frame() {
   wait_for_exit 0
 }
 
+# The X server goes away while the program runs: the toolkit says so and the program ends.
+check_x_server_gone() {
+  if [ -z "${QUILLFEN_E2E_DISPLAY:-}" ]; then
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    local server=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    export DISPLAY=":$(cat "$work/display")" QUILLFEN_E2E_DISPLAY=1
+  fi
+  start_program
+  kill "$server"
+  wait_for_exit 1
+  grep -q 'X server' "$work/stderr" || fail "no word about the X server"
+  return 0
+}
+
+check_sigterm() {
+  with_display 800x600
+  start_program
+  kill -TERM "$program_pid"
+  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$program_pid" 2>/dev/null && fail "still running after SIGTERM"
+  wait "$program_pid"
+  expect_eq "exit status" "$?" "$((128 + 15))"
+}
+
+# Standard output a pipe whose reader has gone, or closed from the start: errors are still
+# reported in the dialog, and the program goes on.
+check_lost_stdout() {  # how: pipe or closed
+  with_display 1366x768
+  start_window_manager
+  if [ "$1" == pipe ]; then
+    mkfifo "$work/fifo"
+    (exec 3<"$work/fifo"; exec 3<&-) &
+    "$program" >"$work/fifo" 2>"$work/stderr" &
+  else
+    "$program" >&- 2>"$work/stderr" &
+  fi
+  program_pid=$!
+  window=$(timeout 10 xdotool search --sync --onlyvisible --limit 1 --name "^${title}\$") ||
+    fail "no main window"
+  sleep 0.3
+  for text in abc 1e400; do
+    type_resolution "$text"
+    press_button
+    dialog=$(dialog_window) || fail "no dialog for $text"
+    xdotool windowactivate --sync "$dialog" key Return
+    no_dialog_within 0.3 || fail "OK did not close the dialog"
+    kill -0 "$program_pid" || fail "the program ended"
+  done
+  type_resolution 300
+  press_button
+  expect_eq "after the errors" "$(field_after_tabs 1)" 'Размер печатаемого снимка: 17 см x 13 см'
+  kill "$program_pid"
+  [ -s "$work/stderr" ] && fail "the program wrote to standard error"
+  return 0
+}
+
 case "$case_name" in
+  x-server-gone) check_x_server_gone ;;
+  sigterm) check_sigterm ;;
+  stdout-pipe-closed) check_lost_stdout pipe ;;
+  stdout-closed) check_lost_stdout closed ;;
   placement-1920x1080) check_placement 1920x1080 732 415 ;;
   placement-1366x768) check_placement 1366x768 455 259 ;;
   close) check_close ;;
