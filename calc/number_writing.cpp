@@ -53,7 +53,7 @@ int DigitOf(long double x) {
   std::memcpy(&significand, &x, sizeof significand);
   std::memcpy(&sign_and_exponent, reinterpret_cast<const char*>(&x) + 8, sizeof sign_and_exponent);
   const int exponent = (sign_and_exponent & 0x7FFF) - kBias;
-  if (exponent < 0) return 0;
+  if (exponent < 0 || exponent > 62) return 0;  // below one; or no digit at all (NaN)
   const auto magnitude = static_cast<int>(significand >> (63 - exponent));
   return (sign_and_exponent & 0x8000) ? -magnitude : magnitude;
 }
@@ -261,10 +261,17 @@ std::string GeneralLayout(const DecimalForm& form) {
   return text;
 }
 
+// Read from the bits: all exponent bits set is an infinity when the significand below the
+// integer bit is zero, else a NaN (the integer bit itself does not count).
 const char* SpecialText(long double value) {
-  if (std::isnan(value)) return "Nan";
-  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
-  return nullptr;
+  std::uint64_t significand;
+  std::uint16_t sign_and_exponent;
+  std::memcpy(&significand, &value, sizeof significand);
+  std::memcpy(&sign_and_exponent, reinterpret_cast<const char*>(&value) + 8,
+              sizeof sign_and_exponent);
+  if ((sign_and_exponent & 0x7FFF) != 0x7FFF) return nullptr;
+  if ((significand & ~(std::uint64_t{1} << 63)) != 0) return "Nan";
+  return (sign_and_exponent & 0x8000) ? "-Inf" : "+Inf";
 }
 
 std::string Format(long double value, const WriterParams& params) {

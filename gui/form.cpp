@@ -67,10 +67,12 @@ TForm::TForm(const FormDescription& description, std::span<const PublishedMethod
   on_create_ = BindHandler(description.on_create);
 }
 
+// The window goes first: while GTK takes it down it still sends the controls signals (a field
+// losing the focus), which reach the control objects.
 TForm::~TForm() {
-  controls_.clear();
   gtk_widget_destroy(window_);
   g_object_unref(window_);
+  controls_.clear();
 }
 
 void TForm::BuildControl(const ControlDescription& description) {

@@ -10,7 +10,6 @@ namespace gui {
 namespace {
 
 constexpr std::size_t kDirectorySize = 6;
-constexpr std::size_t kEntrySize = 16;
 constexpr std::size_t kBitmapHeaderSize = 40;
 
 class Reader {
@@ -38,7 +37,7 @@ std::size_t RowBytes(std::size_t bits) { return (bits + 31) / 32 * 4; }
 IconImage DecodeIcon(std::span<const unsigned char> file) {
   const Reader reader(file);
   if (reader.U16(0) != 0 || reader.U16(2) != 1 || reader.U16(4) < 1) Reader::Fail();
-  const std::size_t bitmap = reader.U32(kDirectorySize + 12);
+  const std::size_t bitmap = reader.U32(kDirectorySize + 12);  // the first entry's offset
   if (reader.U32(bitmap) != kBitmapHeaderSize || reader.U16(bitmap + 14) != 24) Reader::Fail();
 
   IconImage image;

@@ -28,6 +28,7 @@ install_missing_packages() {
 # What building the program needs.
 BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev)
 # What the tests and benchmarks need on top: test libraries, an X server with a window
-# manager and its tools, and fonts with Arial's metrics.
+# manager and its tools, fonts with Arial's metrics, and clang for the sanitizer build and the
+# fuzzer.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox x11-utils
-  xclip fonts-liberation imagemagick)
+  xclip fonts-liberation imagemagick clang libclang-rt-14-dev)

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cinttypes>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -194,6 +195,20 @@ INSTANTIATE_TEST_SUITE_P(
                       WholePartCase{0x1p63L + 2, 0x1p63L + 2}, WholePartCase{1e4000L, 1e4000L},
                       WholePartCase{kInf, kInf}, WholePartCase{-kInf, -kInf},
                       WholePartCase{kNaN, kNaN}));
+
+// The special values are told by their bits, whatever the x87 unit makes of the encoding.
+TEST(Writers, TellInfinityFromNaNByTheBitsBelowTheIntegerBit) {
+  auto with_bits = [](std::uint64_t significand, std::uint16_t sign_and_exponent) {
+    long double value = 0;
+    std::memcpy(&value, &significand, sizeof significand);
+    std::memcpy(reinterpret_cast<char*>(&value) + 8, &sign_and_exponent, sizeof sign_and_exponent);
+    return value;
+  };
+  EXPECT_EQ(FormatNumber80(with_bits(0x8000000000000000, 0x7FFF)), "+Inf");
+  EXPECT_EQ(FormatNumber80(with_bits(0x0000000000000000, 0xFFFF)), "-Inf");  // no integer bit
+  EXPECT_EQ(FormatNumber80(with_bits(0xC000000000000000, 0x7FFF)), "Nan");
+  EXPECT_EQ(FormatNumber80(with_bits(0x0000000000000001, 0xFFFF)), "Nan");
+}
 
 TEST(WholePart, OfMinusHalfIsWrittenAsZero) { EXPECT_EQ(FormatNumber80(WholePart(-0.5L)), "0"); }
 

@@ -1,0 +1,59 @@
+// Any bytes into the number texts: as a field's text for ParseNumber, and as the bits of an
+// 80-bit and a 64-bit value for the writers and WholePart. Nothing may crash, hang, allocate
+// without bound or raise anything but the two errors of reading; a finite reading written and
+// read back stays finite and keeps its sign.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "calc/number_text.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+void CheckText(const std::string& text) {
+  Require(!text.empty() && text.size() < 32);
+  Require(text.find_first_not_of("0123456789.+-EInfNa") == std::string::npos);
+}
+
+void CheckWriters(long double value80, double value64) {
+  CheckText(calc::FormatNumber80(value80));
+  CheckText(calc::FormatNumber64(value64));
+  const long double whole = calc::WholePart(value80);
+  Require(!(std::fabs(whole) > std::fabs(value80)));
+}
+
+void CheckReadBack(long double reading) {
+  const long double again = calc::ParseNumber(calc::FormatNumber80(reading));
+  Require(std::isfinite(again));
+  if (reading == 0) {
+    Require(again == 0);
+  } else {
+    Require(again != 0 && std::signbit(again) == std::signbit(reading));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  try {
+    const long double reading = calc::ParseNumber(text);
+    Require(std::isfinite(reading));
+    CheckReadBack(reading);
+  } catch (const calc::ConversionError&) {
+  } catch (const calc::FloatOverflowError&) {
+  }
+
+  long double value80 = 0;
+  double value64 = 0;
+  std::memcpy(&value80, data, std::min<std::size_t>(size, 10));
+  if (size > 10) std::memcpy(&value64, data + 10, std::min<std::size_t>(size - 10, 8));
+  CheckWriters(value80, value64);
+  return 0;
+}
