@@ -31,4 +31,5 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev)
 # manager and its tools, fonts with Arial's metrics, and clang for the sanitizer build and the
 # fuzzer.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox x11-utils
+  desktop-file-utils appstream dpkg-dev groff-base
   xclip fonts-liberation imagemagick clang libclang-rt-14-dev)
