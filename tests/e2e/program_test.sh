@@ -65,8 +65,13 @@ wait_for_exit() {  # expected status
 # selection.
 field_after_tabs() {  # number of Tab presses from the current focus
   xdotool key --delay 40 $(printf 'Tab %.0s' $(seq "$1"))
-  sleep 0.2
-  xclip -o -selection primary 2>/dev/null
+  # The program takes the selection once it has handled the keys.
+  local text=""
+  for _ in $(seq 40); do
+    sleep 0.05
+    text=$(xclip -o -selection primary 2>/dev/null) && [ -n "$text" ] && break
+  done
+  printf '%s' "$text"
 }
 
 dialog_window() {

@@ -70,9 +70,14 @@ for ((i = 1; i <= commands; i++)); do
     k=$((i % ${#texts[@]}))
     calculate "${texts[$k]}"
     xdotool key Tab
-    got=$(xclip -o -selection primary 2>/dev/null)
-    [ "$got" == "Размер печатаемого снимка: ${lines[$k]}" ] ||
-      fail "'${texts[$k]}' gave '$got'"
+    expected="Размер печатаемого снимка: ${lines[$k]}"
+    # The program takes the selection when it has handled the keys: give it a moment.
+    for _ in $(seq 50); do
+      got=$(xclip -o -selection primary 2>/dev/null)
+      [ "$got" == "$expected" ] && break
+      sleep 0.05
+    done
+    [ "$got" == "$expected" ] || fail "'${texts[$k]}' gave '$got'"
     xdotool key Tab Tab Tab
   fi
   kill -0 "$pid" 2>/dev/null || fail "the program ended"
