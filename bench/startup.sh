@@ -5,5 +5,4 @@
 set -euo pipefail
 build=$1
 runs=${2:-21}
-exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-  "$build/bench/startup_timer" "$runs" "$build/app/quillfen" "$build/bench/bare_window"
+exec "$(dirname "$0")/../tests/with_xvfb.sh" 1920x1080 "$build/bench/startup_timer" "$runs" "$build/app/quillfen" "$build/bench/bare_window"

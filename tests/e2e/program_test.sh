@@ -27,8 +27,7 @@ expect_eq() {  # what, actual, expected
 # Runs the rest of this script under a new X server of the given size.
 with_display() {  # WIDTHxHEIGHT
   if [ -z "${QUILLFEN_E2E_DISPLAY:-}" ]; then
-    QUILLFEN_E2E_DISPLAY=1 exec xvfb-run -a -s "-screen 0 ${1}x24 -nolisten tcp" \
-      "$0" "${script_args[@]}"
+    QUILLFEN_E2E_DISPLAY=1 exec "$(dirname "$0")/../with_xvfb.sh" "$1" "$0" "${script_args[@]}"
   fi
 }
 

@@ -8,7 +8,7 @@
 set -uo pipefail
 
 if [ -z "${QUILLFEN_SOAK_DISPLAY:-}" ]; then
-  QUILLFEN_SOAK_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp" "$0" "$@"
+  QUILLFEN_SOAK_DISPLAY=1 exec "$(dirname "$0")/../with_xvfb.sh" 1366x768 "$0" "$@"
 fi
 
 program=$1
