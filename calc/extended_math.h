@@ -35,25 +35,48 @@ inline double NarrowTo64(long double value) {
   return narrowed;
 }
 
+// The fields of an 80-bit value: the significand with its explicit integer bit, then the sign
+// and the biased exponent.
+struct ExtendedBits {
+  static constexpr int kBias = 16383;
+  static constexpr std::uint16_t kExponentMask = 0x7FFF;
+  static constexpr std::uint16_t kSignMask = 0x8000;
+
+  std::uint64_t significand = 0;
+  std::uint16_t sign_and_exponent = 0;
+
+  static ExtendedBits Of(long double value) {
+    ExtendedBits bits;
+    std::memcpy(&bits.significand, &value, sizeof bits.significand);
+    std::memcpy(&bits.sign_and_exponent, reinterpret_cast<const char*>(&value) + 8,
+                sizeof bits.sign_and_exponent);
+    return bits;
+  }
+
+  long double Value() const {
+    long double value = 0.0L;
+    std::memcpy(&value, &significand, sizeof significand);
+    std::memcpy(reinterpret_cast<char*>(&value) + 8, &sign_and_exponent, sizeof sign_and_exponent);
+    return value;
+  }
+
+  bool Negative() const { return (sign_and_exponent & kSignMask) != 0; }
+  bool ExponentAllOnes() const { return (sign_and_exponent & kExponentMask) == kExponentMask; }
+  // The power of two of the integer bit.
+  int Exponent() const { return (sign_and_exponent & kExponentMask) - kBias; }
+};
+
 // value rounded toward zero to a whole number, keeping its sign; exact, and independent of the
 // rounding mode in force. Works on the bits, which is far cheaper than switching the x87
 // rounding mode and back for every call.
 inline long double Truncate(long double value) {
-  constexpr int kBias = 16383;
   constexpr int kFractionBitsOfOne = 63;  // the significand's integer bit is explicit
-  std::uint64_t significand;
-  std::uint16_t sign_and_exponent;
-  std::memcpy(&significand, &value, sizeof significand);
-  std::memcpy(&sign_and_exponent, reinterpret_cast<const char*>(&value) + 8,
-              sizeof sign_and_exponent);
-  const int exponent = (sign_and_exponent & 0x7FFF) - kBias;
+  ExtendedBits bits = ExtendedBits::Of(value);
+  const int exponent = bits.Exponent();
   if (exponent >= kFractionBitsOfOne) return value;  // whole already, or infinite, or NaN
-  if (exponent < 0) return std::signbit(value) ? -0.0L : 0.0L;
-  significand &= ~((std::uint64_t{1} << (kFractionBitsOfOne - exponent)) - 1);
-  long double result = 0.0L;
-  std::memcpy(&result, &significand, sizeof significand);
-  std::memcpy(reinterpret_cast<char*>(&result) + 8, &sign_and_exponent, sizeof sign_and_exponent);
-  return result;
+  if (exponent < 0) return bits.Negative() ? -0.0L : 0.0L;
+  bits.significand &= ~((std::uint64_t{1} << (kFractionBitsOfOne - exponent)) - 1);
+  return bits.Value();
 }
 
 // Sets the x87 unit to 64-bit significands and rounding to nearest, leaving every exception

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "calc/number_text.h"
@@ -47,15 +46,11 @@ long double FracSmall(long double x) { return x - TruncateSmall(x); }
 // trunc(x) of a digit-sized value as an int, read from the bits: a plain conversion would switch
 // the x87 rounding mode there and back on every digit.
 int DigitOf(long double x) {
-  constexpr int kBias = 16383;
-  std::uint64_t significand;
-  std::uint16_t sign_and_exponent;
-  std::memcpy(&significand, &x, sizeof significand);
-  std::memcpy(&sign_and_exponent, reinterpret_cast<const char*>(&x) + 8, sizeof sign_and_exponent);
-  const int exponent = (sign_and_exponent & 0x7FFF) - kBias;
+  const ExtendedBits bits = ExtendedBits::Of(x);
+  const int exponent = bits.Exponent();
   if (exponent < 0 || exponent > 62) return 0;  // below one; or no digit at all (NaN)
-  const auto magnitude = static_cast<int>(significand >> (63 - exponent));
-  return (sign_and_exponent & 0x8000) ? -magnitude : magnitude;
+  const auto magnitude = static_cast<int>(bits.significand >> (63 - exponent));
+  return bits.Negative() ? -magnitude : magnitude;
 }
 
 // The digits of the scientific form with its exponent, before they are written out.
@@ -264,14 +259,11 @@ std::string GeneralLayout(const DecimalForm& form) {
 // Read from the bits: all exponent bits set is an infinity when the significand below the
 // integer bit is zero, else a NaN (the integer bit itself does not count).
 const char* SpecialText(long double value) {
-  std::uint64_t significand;
-  std::uint16_t sign_and_exponent;
-  std::memcpy(&significand, &value, sizeof significand);
-  std::memcpy(&sign_and_exponent, reinterpret_cast<const char*>(&value) + 8,
-              sizeof sign_and_exponent);
-  if ((sign_and_exponent & 0x7FFF) != 0x7FFF) return nullptr;
-  if ((significand & ~(std::uint64_t{1} << 63)) != 0) return "Nan";
-  return (sign_and_exponent & 0x8000) ? "-Inf" : "+Inf";
+  const ExtendedBits bits = ExtendedBits::Of(value);
+  if (!bits.ExponentAllOnes()) return nullptr;
+  constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+  if ((bits.significand & ~kIntegerBit) != 0) return "Nan";
+  return bits.Negative() ? "-Inf" : "+Inf";
 }
 
 std::string Format(long double value, const WriterParams& params) {

@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cinttypes>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -199,10 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The special values are told by their bits, whatever the x87 unit makes of the encoding.
 TEST(Writers, TellInfinityFromNaNByTheBitsBelowTheIntegerBit) {
   auto with_bits = [](std::uint64_t significand, std::uint16_t sign_and_exponent) {
-    long double value = 0;
-    std::memcpy(&value, &significand, sizeof significand);
-    std::memcpy(reinterpret_cast<char*>(&value) + 8, &sign_and_exponent, sizeof sign_and_exponent);
-    return value;
+    return ExtendedBits{significand, sign_and_exponent}.Value();
   };
   EXPECT_EQ(FormatNumber80(with_bits(0x8000000000000000, 0x7FFF)), "+Inf");
   EXPECT_EQ(FormatNumber80(with_bits(0x0000000000000000, 0xFFFF)), "-Inf");  // no integer bit
