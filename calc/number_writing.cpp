@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "calc/fraction_digits.h"
 #include "calc/number_text.h"
 
 namespace calc {
@@ -40,8 +41,6 @@ long double TruncateSmall(long double x) {
   if (whole > x) whole -= 1.0L;
   return whole;
 }
-
-long double FracSmall(long double x) { return x - TruncateSmall(x); }
 
 // trunc(x) of a digit-sized value as an int, read from the bits: a plain conversion would switch
 // the x87 rounding mode there and back on every digit.
@@ -167,10 +166,8 @@ class DigitGenerator {
       buffer_.CarryAtLast();
       d_ = Frac(d_);
     }
-    for (; remaining_ > 0; --remaining_) {
-      d_ = d_ > 1.0L ? FracSmall(d_) * 10.0L : d_ * 10.0L;
-      buffer_.Append(DigitOf(d_));
-    }
+    detail::FractionDigits fraction(d_);
+    for (; remaining_ > 0; --remaining_) buffer_.Append(fraction.Next());
   }
 
   long double d_;

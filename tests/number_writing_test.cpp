@@ -7,7 +7,9 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "calc/fraction_digits.h"
 #include "calc/number_text.h"
 #include "tests/extended_testing.h"
 
@@ -162,6 +164,37 @@ TEST(Writers, TextReadsBackWithinHalfAUnitOfTheFifteenthDigit) {
                               std::pow(10.0L, exponent(random)) * (random() % 2 ? -1 : 1);
     const long double read_back = ParseNumber(FormatNumber80(value));
     ASSERT_LE(std::fabs(read_back - value), std::fabs(value) * 5.5e-15L) << FormatNumber80(value);
+  }
+}
+
+// The fraction's digits on integers against the same steps on the x87 unit: every
+// intermediate value bit for bit, and every digit.
+void ExpectSameStepsAsX87(long double d) {
+  detail::FractionDigits fraction(d);
+  for (int i = 0; i < 15; ++i) {
+    d = d > 1.0L ? (d - std::trunc(d)) * 10.0L : d * 10.0L;
+    const int digit = fraction.Next();
+    ASSERT_TRUE(SameValue(fraction.Value(), d))
+        << "step " << i << ": " << testing::Describe(fraction.Value()) << " instead of "
+        << testing::Describe(d);
+    ASSERT_EQ(digit, static_cast<int>(std::trunc(d))) << "step " << i;
+  }
+}
+
+TEST(FractionDigits, RoundLikeTheX87Unit) {
+  std::vector<long double> fractions = {0.0L,     0.1L,   0.5L,        0.7L,
+                                        1.0L / 3, 0.999L, 0x1p-64L,    1.0L - 0x1p-64L,
+                                        0.0625L,  1e-19L, 0.99999999L, 0.123456789012345678L};
+  std::mt19937_64 random(1987);
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t significand = random() | (std::uint64_t{1} << 63);
+    const auto exponent = static_cast<std::uint16_t>(16383 - 1 - static_cast<int>(random() % 70));
+    fractions.push_back(ExtendedBits{significand, exponent}.Value());
+  }
+  for (long double d : fractions) {
+    SCOPED_TRACE(testing::Describe(d));
+    ExpectSameStepsAsX87(d);
+    if (HasFatalFailure()) return;
   }
 }
 
