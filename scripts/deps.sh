@@ -25,11 +25,12 @@ install_missing_packages() {
     "${missing[@]}" >/dev/null
 }
 
-# What building the program needs.
-BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev)
+# What building and running the program needs: fonts with Arial's metrics and Cyrillic letters
+# included, as the window asks for Arial.
+BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation)
 # What the tests and benchmarks need on top: test libraries, an X server with a window
-# manager and its tools, fonts with Arial's metrics, and clang for the sanitizer build and the
-# fuzzer.
+# manager and its tools, the accessibility module, the validators and packaging tools, and clang
+# for the sanitizer build and the fuzzer.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox x11-utils
-  desktop-file-utils appstream dpkg-dev groff-base
-  xclip fonts-liberation imagemagick clang libclang-rt-14-dev)
+  libgail-common desktop-file-utils appstream dpkg-dev groff-base
+  xclip imagemagick clang libclang-rt-14-dev)
