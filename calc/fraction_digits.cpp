@@ -13,10 +13,15 @@ constexpr std::uint64_t kOne = std::uint64_t{1} << kTopBit;
 
 }  // namespace
 
-FractionDigits::FractionDigits(long double d) {
+// Anything but a normal value below one counts as zero: a subnormal's digits are all zeros,
+// and so are the x87 unit's for a NaN or an invalid encoding (which only raw bits can give).
+FractionDigits::FractionDigits(long double d) : significand_(0), exponent_(0) {
   const ExtendedBits bits = ExtendedBits::Of(d);
-  significand_ = bits.significand;
-  exponent_ = bits.Exponent();
+  const bool normal = (bits.significand & kOne) != 0 && (bits.sign_and_exponent & 0x7FFF) != 0;
+  if (normal && !bits.Negative() && bits.Exponent() < 0) {
+    significand_ = bits.significand;
+    exponent_ = bits.Exponent();
+  }
 }
 
 int FractionDigits::Next() {

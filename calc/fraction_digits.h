@@ -5,10 +5,11 @@
 
 namespace calc::detail {
 
-// Yields the digits of a fraction d, 0 <= d < 1, one at a time: d := Frac(d) * 10 when d > 1,
-// else d := d * 10, and the digit is trunc(d) (10 when d reaches ten exactly). Each product is
-// rounded to 64 significant bits, to nearest with ties to even, exactly as the x87 unit rounds
-// it; on integers the chain of dependent steps is several times shorter than on the x87 unit.
+// Yields the digits of a fraction d, 0 <= d < 1 (anything else counts as 0), one at a time: d :=
+// Frac(d) * 10 when d > 1, else d := d * 10, and the digit is trunc(d) (10 when d reaches ten
+// exactly). Each product is rounded to 64 significant bits, to nearest with ties to even, exactly
+// as the x87 unit rounds it; on integers the chain of dependent steps is several times shorter than
+// on the x87 unit.
 class FractionDigits {
  public:
   explicit FractionDigits(long double d);

@@ -198,6 +198,14 @@ TEST(FractionDigits, RoundLikeTheX87Unit) {
   }
 }
 
+TEST(FractionDigits, CountAnythingButAFractionAsZero) {
+  const long double unnormal = ExtendedBits{0x3000000000000000, 16383 - 20}.Value();
+  for (long double d : {kNaN, kInf, unnormal, LDBL_TRUE_MIN, -0.5L}) {
+    detail::FractionDigits fraction(d);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(fraction.Next(), 0) << testing::Describe(d);
+  }
+}
+
 struct WholePartCase {
   long double value;
   long double expected;
