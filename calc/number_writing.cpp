@@ -33,8 +33,9 @@ constexpr std::array<long double, kSignificantDigits + 1> kPowersOfTen = {
 long double Frac(long double x) { return x - Truncate(x); }
 
 // trunc(x) for 0 <= x < 2^63, without leaving the x87 registers: adding and taking away 2^63
-// rounds x to the nearest whole number, which is one too high when x was rounded up. The digit
-// loops use it so that no round trip through memory lies on their chain of dependent operations.
+// rounds x to the nearest whole number, which is one too high when x was rounded up. The walk
+// over the whole digits uses it so that no round trip through memory lies on its chain of
+// dependent operations.
 long double TruncateSmall(long double x) {
   constexpr long double kTwoTo63 = 0x1p63L;
   long double whole = (x + kTwoTo63) - kTwoTo63;
