@@ -104,8 +104,6 @@ constexpr std::array<gui::PublishedMethod, 2> kPublishedMethods = {{
 
 }  // namespace
 
-const gui::FormDescription& TForm1Description() { return kForm1; }
-
 TForm1::TForm1()
     : TForm(kForm1, kPublishedMethods),
       Button1(&Find<gui::TButton>("Button1")),

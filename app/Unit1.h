@@ -38,6 +38,3 @@ class TForm1 : public gui::TForm, private calc::PrintSizeTexts {
 
 // The main window, set as soon as its creation begins.
 extern TForm1* Form1;
-
-// The window's description: the window and its eleven controls in creation order.
-const gui::FormDescription& TForm1Description();
