@@ -3,13 +3,13 @@
 #include <array>
 #include <span>
 
+#include "app/window_texts.h"
+#include "embedded/main_icon.h"
 #include "gui/controls.h"
 
-namespace embedded {
-extern const std::span<const unsigned char> kMainIcon;
-}
-
 TForm1* Form1 = nullptr;
+
+namespace texts = window_texts;
 
 namespace {
 
@@ -56,29 +56,26 @@ constexpr ControlDescription Edit(std::string_view name, int left, int top, int 
 
 // clang-format off
 const std::array kControls = {
-    Label("Label1", 8, 4, 440, 30, gui::clYellow, kArialBold,
-          "  Выбранное значение dpi при печати составляет:", "Edit1"),
-    Label("Label2", 8, 54, 440, 31, gui::clLime, kArialBold,
-          "  Размер фотографии по горизонтали                          точек", "Edit2"),
-    Label("Label3", 8, 85, 440, 29, gui::clAqua, kArialBold,
-          "  Размер фотографии по вертикали                             точек", "Edit3"),
-    Label("Label6", 8, 124, 336, 30, gui::clMaroon, kArialYellow, "  Мегапиксели: "),
-    Edit("Edit1", 360, 8, 56, 25, std::nullopt, kArial, "300", 0),
-    Edit("Edit2", 288, 56, 56, 25, std::nullopt, kArial, "2048", 1),
-    Edit("Edit3", 288, 88, 56, 25, std::nullopt, kArial, "1536", 2),
+    Label("Label1", 8, 4, 440, 30, gui::clYellow, kArialBold, texts::kResolutionCaption, "Edit1"),
+    Label("Label2", 8, 54, 440, 31, gui::clLime, kArialBold, texts::kWidthCaption, "Edit2"),
+    Label("Label3", 8, 85, 440, 29, gui::clAqua, kArialBold, texts::kHeightCaption, "Edit3"),
+    Label("Label6", 8, 124, 336, 30, gui::clMaroon, kArialYellow, texts::kMegapixelsCaption),
+    Edit("Edit1", 360, 8, 56, 25, std::nullopt, kArial, texts::kDefaultResolution, 0),
+    Edit("Edit2", 288, 56, 56, 25, std::nullopt, kArial, texts::kDefaultWidth, 1),
+    Edit("Edit3", 288, 88, 56, 25, std::nullopt, kArial, texts::kDefaultHeight, 2),
     ControlDescription{.control_class = ControlClass::TButton, .name = "Button1", .left = 352,
                        .top = 124, .width = 96, .height = 30, .font = kArial,
-                       .text = "Рассчитать", .tab_order = 3, .on_click = "Button1Click"},
-    Edit("Edit4", 8, 160, 440, 25, std::nullopt, kArialBold, "Размер печатаемого снимка:", 4),
+                       .text = texts::kCalculate, .tab_order = 3, .on_click = "Button1Click"},
+    Edit("Edit4", 8, 160, 440, 25, std::nullopt, kArialBold, texts::kWholeSizeHeading, 4),
     Edit("Edit5", 8, 188, 440, 29, gui::clGray, std::nullopt, "", 5),
     Edit("Edit6", 8, 216, 440, 29, gui::clSkyBlue, std::nullopt,
-         "Размер снимка при dpi умноженном на 2 составит:", 6),
+         texts::kDoubledResolutionHeading, 6),
 };
 // clang-format on
 
 const gui::FormDescription kForm1{
     .name = "Form1",
-    .caption = "Расчет размера печатаемого изображения",
+    .caption = texts::kTitle,
     .left = 293,
     .top = 196,
     .client_width = 455,
@@ -125,7 +122,20 @@ void TForm1::FormCreate(gui::TObject*) { calculator_.RefreshMegapixels(*this); }
 std::string TForm1::ResolutionText() const { return Edit1->Text(); }
 std::string TForm1::WidthText() const { return Edit2->Text(); }
 std::string TForm1::HeightText() const { return Edit3->Text(); }
-void TForm1::SetWholeSizeText(std::string_view text) { Edit4->SetText(text); }
-void TForm1::SetPreciseSizeText(std::string_view text) { Edit5->SetText(text); }
-void TForm1::SetDoubledResolutionText(std::string_view text) { Edit6->SetText(text); }
-void TForm1::SetMegapixelsCaption(std::string_view caption) { Label6->SetCaption(caption); }
+
+void TForm1::ShowWholeSize(std::string_view width, std::string_view height) {
+  Edit4->SetText(texts::WholeSizeLine(width, height));
+}
+
+void TForm1::ShowPreciseSize(std::string_view width, std::string_view height) {
+  Edit5->SetText(texts::PreciseSizeLine(width, height));
+}
+
+void TForm1::ShowDoubledResolutionSize(std::string_view dpi, std::string_view width,
+                                       std::string_view height) {
+  Edit6->SetText(texts::DoubledResolutionLine(dpi, width, height));
+}
+
+void TForm1::ShowMegapixels(std::string_view megapixels) {
+  Label6->SetCaption(texts::MegapixelsLine(megapixels));
+}

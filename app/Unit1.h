@@ -28,10 +28,11 @@ class TForm1 : public gui::TForm, private calc::PrintSizeTexts {
   std::string ResolutionText() const override;
   std::string WidthText() const override;
   std::string HeightText() const override;
-  void SetWholeSizeText(std::string_view text) override;
-  void SetPreciseSizeText(std::string_view text) override;
-  void SetDoubledResolutionText(std::string_view text) override;
-  void SetMegapixelsCaption(std::string_view caption) override;
+  void ShowWholeSize(std::string_view width, std::string_view height) override;
+  void ShowPreciseSize(std::string_view width, std::string_view height) override;
+  void ShowDoubledResolutionSize(std::string_view dpi, std::string_view width,
+                                 std::string_view height) override;
+  void ShowMegapixels(std::string_view megapixels) override;
 
   calc::PrintSizeCalculator calculator_;
 };

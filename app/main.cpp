@@ -2,15 +2,12 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <span>
 
 #include "app/Unit1.h"
+#include "calc/extended_math.h"
+#include "embedded/main_icon.h"
 #include "gui/application.h"
 #include "gui/gtk.h"
-
-namespace embedded {
-extern const std::span<const unsigned char> kMainIcon;
-}
 
 namespace {
 
@@ -37,6 +34,7 @@ int main(int argc, char** argv) {
   // Takes GTK's own options; without a display it says so and exits with status 1.
   gtk_init(&argc, &argv);
 
+  calc::UseExtendedArithmetic();
   gui::Application->Title = "Quillfen";
   gui::Application->Initialize(embedded::kMainIcon);
   gui::Application->CreateForm(Form1);

@@ -1,5 +1,6 @@
-// The print-size calculator: the megapixel readout and the Calculate command. It reads and
-// writes the window's texts through PrintSizeTexts, so it needs no display.
+// The print-size calculator: the megapixel readout and the Calculate command. It reads the
+// window's fields and hands it the number texts of each result through PrintSizeTexts, so it
+// needs no display.
 #pragma once
 
 #include <string>
@@ -7,28 +8,30 @@
 
 namespace calc {
 
-// The texts of the window that the calculator reads and writes.
+// The window as the calculator sees it: three fields to read, four results to show.
 class PrintSizeTexts {
  public:
   virtual std::string ResolutionText() const = 0;  // dots per inch
   virtual std::string WidthText() const = 0;       // pixels
   virtual std::string HeightText() const = 0;      // pixels
-  virtual void SetWholeSizeText(std::string_view text) = 0;
-  virtual void SetPreciseSizeText(std::string_view text) = 0;
-  virtual void SetDoubledResolutionText(std::string_view text) = 0;
-  virtual void SetMegapixelsCaption(std::string_view caption) = 0;
+  // Lengths in centimetres.
+  virtual void ShowWholeSize(std::string_view width, std::string_view height) = 0;
+  virtual void ShowPreciseSize(std::string_view width, std::string_view height) = 0;
+  virtual void ShowDoubledResolutionSize(std::string_view dpi, std::string_view width,
+                                         std::string_view height) = 0;
+  virtual void ShowMegapixels(std::string_view megapixels) = 0;
 
  protected:
   ~PrintSizeTexts() = default;
 };
 
-// Errors end a command at the failing step: what was written or stored before it stays.
+// Errors end a command at the failing step: what was shown or stored before it stays.
 class PrintSizeCalculator {
  public:
   // Shows width x height / 1000000 of the current width and height texts.
   void RefreshMegapixels(PrintSizeTexts& texts);
 
-  // Writes the printed size in whole centimetres, to 15 digits and at twice the resolution,
+  // Shows the printed size in whole centimetres, to 15 digits and at twice the resolution,
   // then refreshes the megapixels.
   void Calculate(PrintSizeTexts& texts);
 

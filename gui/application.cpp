@@ -1,32 +1,60 @@
 #include "gui/application.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
-#include "calc/extended_math.h"
 #include "gui/diagnostics.h"
+#include "gui/dialog_text.h"
 #include "gui/dispatch.h"
 #include "gui/gtk.h"
-#include "gui/icon.h"
+#include "gui/owned_widget.h"
 
 namespace gui {
 
 namespace {
 
-// The dialog text: the message ending in a period, an empty line, and the two choices. GTK
-// shows each carriage return as a line break.
-std::string DialogText(std::string message) {
-  if (!message.empty() && message.back() != '.') message += '.';
-  return message +
-         "\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.";
-}
+// Sets a flag for as long as it lives.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
 
-// Labels take UTF-8 only: a byte that is not stays visible as a replacement character.
-std::string ValidUtf8(const std::string& text) {
-  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string result = valid;
-  g_free(valid);
-  return result;
+ private:
+  bool& flag_;
+};
+
+// The message dialog's text wraps anywhere, even inside a word, so that no text makes it wider
+// than half the screen; a text taller than half the screen scrolls within that height.
+void FitMessageToScreen(GtkMessageDialog* dialog) {
+  GtkWidget* area = gtk_message_dialog_get_message_area(dialog);
+  GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+  GtkWidget* label = children != nullptr ? GTK_WIDGET(children->data) : nullptr;
+  g_list_free(children);
+  if (label == nullptr || !GTK_IS_LABEL(label)) return;
+  gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+
+  GtkRequisition text;
+  gtk_widget_size_request(label, &text);
+  const int max_height = gdk_screen_get_height(gtk_widget_get_screen(GTK_WIDGET(dialog))) / 2;
+  if (text.height <= max_height) return;
+
+  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER,
+                                 GTK_POLICY_AUTOMATIC);
+  g_object_ref(label);
+  gtk_container_remove(GTK_CONTAINER(area), label);
+  gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(scrolled), label);
+  g_object_unref(label);
+  gtk_viewport_set_shadow_type(GTK_VIEWPORT(gtk_bin_get_child(GTK_BIN(scrolled))), GTK_SHADOW_NONE);
+  GtkRequisition scrollbar;
+  gtk_widget_size_request(gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(scrolled)),
+                          &scrollbar);
+  gtk_widget_set_size_request(scrolled, text.width + scrollbar.width, max_height);
+  gtk_box_pack_start(GTK_BOX(area), scrolled, TRUE, TRUE, 0);
+  gtk_box_reorder_child(GTK_BOX(area), scrolled, 0);
+  gtk_widget_show_all(scrolled);
 }
 
 }  // namespace
@@ -45,10 +73,16 @@ void ReportUnhandledError(std::exception_ptr error) noexcept {
 }
 
 void TApplication::Initialize(std::span<const unsigned char> main_icon) {
-  calc::UseExtendedArithmetic();
-  GdkPixbuf* icon = LoadIcon(main_icon);
-  gtk_window_set_default_icon(icon);
-  g_object_unref(icon);
+  icon_ = gui::LoadIcon(main_icon);
+  icon_file_ = main_icon;
+  gtk_window_set_default_icon(icon_.get());
+}
+
+Picture TApplication::LoadIcon(std::span<const unsigned char> file) const {
+  if (icon_ && std::ranges::equal(file, icon_file_)) {
+    return Picture(static_cast<GdkPixbuf*>(g_object_ref(icon_.get())));
+  }
+  return gui::LoadIcon(file);
 }
 
 void TApplication::Run() {
@@ -75,18 +109,16 @@ void TApplication::ReleaseForms() {
 void TApplication::HandleException(std::exception_ptr error) {
   if (reporting_) {
     WriteNestedReportLine();
-    std::_Exit(0);
+    std::_Exit(EXIT_FAILURE);
   }
-  reporting_ = true;
-  if (!silenced_) {
-    const ErrorReport report = DescribeError(error);
-    WriteDiagnosticLines(report);
-    if (!ShowErrorDialog(DialogText(report.message))) {
-      silenced_ = true;
-      Terminate();
-    }
+  const FlagScope reporting(reporting_);
+  if (silenced_) return;
+  const ErrorReport report = DescribeError(error);
+  WriteDiagnosticLines(report);
+  if (!ShowErrorDialog(DialogText(report))) {
+    silenced_ = true;
+    Terminate();
   }
-  reporting_ = false;
 }
 
 bool TApplication::ShowErrorDialog(const std::string& text) {
@@ -95,13 +127,15 @@ bool TApplication::ShowErrorDialog(const std::string& text) {
                           ? GTK_WINDOW(main_form->Window())
                           : nullptr;
   // The text goes in as an argument, never as the format, and the dialog shows it as plain text.
-  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                             GTK_BUTTONS_OK_CANCEL, "%s", ValidUtf8(text).c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), ValidUtf8(Title).c_str());
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
-  return response == GTK_RESPONSE_OK;
+  const OwnedWidget dialog(
+      gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK_CANCEL,
+                             "%s", ValidUtf8(text).c_str()),
+      OwnedWidget::Kind::kTopLevel);
+  gtk_window_set_title(GTK_WINDOW(dialog.get()), ValidUtf8(Title).c_str());
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_OK);
+  FitMessageToScreen(GTK_MESSAGE_DIALOG(dialog.get()));
+  // A dialog destroyed from outside ends the run with no response, as closing it does.
+  return gtk_dialog_run(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_OK;
 }
 
 }  // namespace gui

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/form.h"
+#include "gui/icon.h"
 
 namespace gui {
 
@@ -18,8 +19,10 @@ class TApplication {
   // The caption of the program's message dialogs.
   std::string Title;
 
-  // Readies the arithmetic and loads the application icon, the default icon of every window.
+  // Loads the application icon, the default icon of every window.
   void Initialize(std::span<const unsigned char> main_icon);
+  // The icon file as a picture; the application icon's file gives the picture loaded already.
+  Picture LoadIcon(std::span<const unsigned char> file) const;
 
   // Creates a form of class Form, setting reference before construction begins (reset to null
   // if construction fails), then raises its creation event, whose errors are reported. The first
@@ -38,7 +41,8 @@ class TApplication {
   void CloseForm(TForm& form);
 
   // Reports the error: diagnostic lines on standard output, then a modal dialog. OK goes on;
-  // anything else ends the program with status 0 and silences later reports.
+  // anything else ends the program with status 0 and silences later reports. An error raised
+  // while a report is open ends the program at once with status 1.
   void HandleException(std::exception_ptr error);
 
   TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
@@ -48,6 +52,8 @@ class TApplication {
   bool ShowErrorDialog(const std::string& text);
 
   std::vector<std::unique_ptr<TForm>> forms_;
+  std::span<const unsigned char> icon_file_;
+  Picture icon_;
   bool terminated_ = false;
   bool reporting_ = false;
   bool silenced_ = false;
@@ -57,19 +63,23 @@ extern TApplication* const Application;
 
 template <class Form>
 void TApplication::CreateForm(Form*& reference) {
-  void* memory = ::operator new(sizeof(Form));
-  reference = static_cast<Form*>(memory);
+  // The form's place in the list is made first, so that nothing can fail once it is built.
+  forms_.reserve(forms_.size() + 1);
+  struct Memory {
+    void* block = ::operator new(sizeof(Form));
+    ~Memory() { ::operator delete(block); }
+  } memory;
+  reference = static_cast<Form*>(memory.block);
   try {
-    new (memory) Form();
+    new (memory.block) Form();
   } catch (...) {
     reference = nullptr;
-    ::operator delete(memory);
     throw;
   }
   forms_.emplace_back(reference);
-  Form* form = reference;
+  memory.block = nullptr;
   try {
-    form->DoCreate();
+    reference->DoCreate();
   } catch (...) {
     HandleException(std::current_exception());
   }

@@ -106,8 +106,8 @@ bool IsEnter(guint keyval) {
 }  // namespace
 
 TControl::TControl(const ControlDescription& description, GtkWidget* widget)
-    : name_(description.name), widget_(widget) {
-  gtk_widget_set_name(widget_, name_.c_str());
+    : widget_(widget, OwnedWidget::Kind::kChild), name_(description.name) {
+  gtk_widget_set_name(Widget(), name_.c_str());
 }
 
 // ---- TLabel ----
@@ -137,7 +137,7 @@ TLabel::TLabel(const ControlDescription& description)
     : TControl(description, NewLabel(description)),
       color_(description.color.value_or(Color{})),
       has_color_(description.color.has_value()) {
-  g_signal_connect(Widget(), "expose-event", G_CALLBACK(LabelSignals::Expose), this);
+  Connect("expose-event", G_CALLBACK(LabelSignals::Expose));
 }
 
 std::string TLabel::Caption() const { return gtk_label_get_text(GTK_LABEL(Widget())); }
@@ -199,10 +199,10 @@ struct EditSignals {
 
 TEdit::TEdit(const ControlDescription& description)
     : TControl(description, NewEntry(description)), auto_select_(description.auto_select) {
-  g_signal_connect(Widget(), "button-press-event", G_CALLBACK(EditSignals::ButtonPress), this);
-  g_signal_connect(Widget(), "focus-out-event", G_CALLBACK(EditSignals::FocusOut), this);
-  g_signal_connect(Widget(), "key-press-event", G_CALLBACK(EditSignals::KeyPress), this);
-  g_signal_connect(Widget(), "event-after", G_CALLBACK(EditSignals::EventAfter), this);
+  Connect("button-press-event", G_CALLBACK(EditSignals::ButtonPress));
+  Connect("focus-out-event", G_CALLBACK(EditSignals::FocusOut));
+  Connect("key-press-event", G_CALLBACK(EditSignals::KeyPress));
+  Connect("event-after", G_CALLBACK(EditSignals::EventAfter));
 }
 
 std::string TEdit::Text() const { return gtk_entry_get_text(GTK_ENTRY(Widget())); }
@@ -255,8 +255,8 @@ gboolean ButtonKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
 
 TButton::TButton(const ControlDescription& description)
     : TControl(description, NewButton(description)) {
-  g_signal_connect(Widget(), "clicked", G_CALLBACK(ButtonClicked), this);
-  g_signal_connect(Widget(), "key-press-event", G_CALLBACK(ButtonKeyPress), this);
+  Connect("clicked", G_CALLBACK(ButtonClicked));
+  Connect("key-press-event", G_CALLBACK(ButtonKeyPress));
 }
 
 }  // namespace gui

@@ -7,8 +7,7 @@
 #include <string_view>
 
 #include "gui/description.h"
-
-typedef struct _GtkWidget GtkWidget;
+#include "gui/owned_widget.h"
 
 namespace gui {
 
@@ -25,14 +24,16 @@ class TControl : public TObject {
   TControl& operator=(const TControl&) = delete;
 
   const std::string& Name() const { return name_; }
-  GtkWidget* Widget() const { return widget_; }
+  GtkWidget* Widget() const { return widget_.get(); }
 
  protected:
+  // Takes the new widget; the control's signal handlers go with the control.
   TControl(const ControlDescription& description, GtkWidget* widget);
+  void Connect(const char* signal, GCallback callback) { widget_.Connect(signal, callback, this); }
 
  private:
+  OwnedWidget widget_;
   std::string name_;
-  GtkWidget* widget_;
 };
 
 // A strip painted opaque in its colour, with its caption from the top-left corner, on one line

@@ -3,7 +3,6 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <elf.h>
-#include <execinfo.h>
 #include <link.h>
 
 #include <cinttypes>
@@ -12,15 +11,11 @@
 #include <cstring>
 #include <memory>
 
+#include "gui/diagnostic_output.h"
+
 namespace gui {
 
 namespace {
-
-calc::StackTrace CurrentStack() {
-  calc::StackTrace stack;
-  stack.count = backtrace(stack.frames.data(), calc::StackTrace::kMaxFrames);
-  return stack;
-}
 
 std::string Demangled(const char* name) {
   int status = 0;
@@ -35,15 +30,11 @@ std::string Hex(std::uintptr_t value) {
   return text;
 }
 
-// Standard output may be a closed pipe: a failed write is dropped, never fatal.
-void WriteLine(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-}
+void AppendLine(std::string& lines, const std::string& line) { (lines += line) += '\n'; }
 
-void WriteStack(const calc::StackTrace& stack) {
-  WriteLine("  Stack trace:");
-  for (int i = 0; i < stack.count; ++i) WriteLine(FrameLine(stack.frames[i]));
+void AppendStack(std::string& lines, const base::StackTrace& stack) {
+  AppendLine(lines, "  Stack trace:");
+  for (int i = 0; i < stack.count; ++i) AppendLine(lines, FrameLine(stack.frames[i]));
 }
 
 }  // namespace
@@ -51,12 +42,15 @@ void WriteStack(const calc::StackTrace& stack) {
 ErrorReport DescribeError(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
-  } catch (const calc::Error& raised) {
-    return {raised.what(), raised.stack()};
+  } catch (const base::Error& raised) {
+    const std::string_view quoted = raised.quoted();
+    return {raised.what(),
+            raised.stack(),
+            {static_cast<std::size_t>(quoted.data() - raised.what()), quoted.size()}};
   } catch (const std::exception& raised) {
-    return {raised.what(), CurrentStack()};
+    return {raised.what(), base::CurrentStack()};
   } catch (...) {
-    return {"Unknown error", CurrentStack()};
+    return {"Unknown error", base::CurrentStack()};
   }
 }
 
@@ -87,17 +81,19 @@ std::string FrameLine(void* address) {
 }
 
 void WriteDiagnosticLines(const ErrorReport& report) {
-  WriteLine("TApplication.HandleException " + report.message);
-  WriteStack(report.stack);
-  std::fflush(stdout);
+  std::string lines;
+  AppendLine(lines, "TApplication.HandleException " + report.message);
+  AppendStack(lines, report.stack);
+  StandardOutput().WriteLines(lines);
 }
 
 void WriteNestedReportLine() {
-  WriteLine(
-      "TApplication.HandleException: there was another exception during showing the first "
-      "exception");
-  WriteStack(CurrentStack());
-  std::fflush(stdout);
+  std::string lines;
+  AppendLine(lines,
+             "TApplication.HandleException: there was another exception during showing the first "
+             "exception");
+  AppendStack(lines, base::CurrentStack());
+  StandardOutput().WriteLines(lines);
 }
 
 }  // namespace gui

@@ -4,13 +4,15 @@
 #include <exception>
 #include <string>
 
-#include "calc/errors.h"
+#include "base/errors.h"
+#include "base/stack_trace.h"
 
 namespace gui {
 
 struct ErrorReport {
   std::string message;
-  calc::StackTrace stack;  // where the error was raised, or else where it is reported
+  base::StackTrace stack;   // where the error was raised, or else where it is reported
+  base::QuotedText quoted;  // the part of the message that the user typed
 };
 
 ErrorReport DescribeError(std::exception_ptr error);

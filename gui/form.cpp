@@ -20,6 +20,12 @@ gboolean WindowDeleted(GtkWidget*, GdkEvent*, gpointer data) {
   });
 }
 
+// Only a window destroyed from outside (another X client) gets here: the form's own teardown
+// disconnects this handler first. It ends the program as closing the window does.
+void WindowDestroyed(GtkWidget*, gpointer data) {
+  Dispatch([data] { Application->CloseForm(*static_cast<TForm*>(data)); });
+}
+
 // The window manager's decoration and function hints for a border style and its icons.
 GdkWMDecoration DecorationsFor(BorderStyle style, BorderIcons icons) {
   int decorations = GDK_DECOR_TITLE | GDK_DECOR_MENU | GDK_DECOR_MINIMIZE | GDK_DECOR_MAXIMIZE;
@@ -43,36 +49,26 @@ GdkWMFunction FunctionsFor(BorderStyle style, BorderIcons icons) {
 TForm::TForm(const FormDescription& description, std::span<const PublishedMethod> methods)
     : description_(description),
       methods_(methods),
-      window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+      window_(gtk_window_new(GTK_WINDOW_TOPLEVEL), OwnedWidget::Kind::kTopLevel),
       client_(gtk_fixed_new()) {
-  g_object_ref_sink(window_);
-  gtk_widget_set_name(window_, std::string(description.name).c_str());
-  gtk_window_set_title(GTK_WINDOW(window_), std::string(description.caption).c_str());
-  gtk_window_set_resizable(GTK_WINDOW(window_),
-                           description.border_style == BorderStyle::bsSizeable);
+  GtkWindow* window = GTK_WINDOW(Window());
+  gtk_widget_set_name(Window(), std::string(description.name).c_str());
+  gtk_window_set_title(window, std::string(description.caption).c_str());
+  gtk_window_set_resizable(window, description.border_style == BorderStyle::bsSizeable);
   // The caption strips are painted on the client area's own surface.
   gtk_fixed_set_has_window(GTK_FIXED(client_), TRUE);
   gtk_widget_set_size_request(client_, description.client_width, description.client_height);
-  gtk_container_add(GTK_CONTAINER(window_), client_);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(WindowDeleted), this);
+  gtk_container_add(GTK_CONTAINER(window), client_);
+  window_.Connect("delete-event", G_CALLBACK(WindowDeleted), this);
+  window_.Connect("destroy", G_CALLBACK(WindowDestroyed), this);
 
   for (const ControlDescription& control : description.controls) BuildControl(control);
   LinkCaptionsToFields();
   SetFocusChain();
   if (!description.icon.empty()) {
-    GdkPixbuf* icon = LoadIcon(description.icon);
-    gtk_window_set_icon(GTK_WINDOW(window_), icon);
-    g_object_unref(icon);
+    gtk_window_set_icon(window, Application->LoadIcon(description.icon).get());
   }
   on_create_ = BindHandler(description.on_create);
-}
-
-// The window goes first: while GTK takes it down it still sends the controls signals (a field
-// losing the focus), which reach the control objects.
-TForm::~TForm() {
-  gtk_widget_destroy(window_);
-  g_object_unref(window_);
-  controls_.clear();
 }
 
 void TForm::BuildControl(const ControlDescription& description) {
@@ -91,6 +87,7 @@ void TForm::BuildControl(const ControlDescription& description) {
       break;
     }
   }
+  controls_.reserve(controls_.size() + 1);
   gtk_fixed_put(GTK_FIXED(client_), control->Widget(), description.left, description.top);
   controls_.push_back(std::move(control));
 }
@@ -142,18 +139,18 @@ void TForm::SetFocusChain() {
 // (H - h) div 2). The monitor's origin is not added.
 void TForm::PlaceOnScreen() {
   if (description_.position != Position::poScreenCenter) {
-    gtk_window_move(GTK_WINDOW(window_), description_.left, description_.top);
+    gtk_window_move(GTK_WINDOW(Window()), description_.left, description_.top);
     return;
   }
   GdkRectangle monitor;
-  gdk_screen_get_monitor_geometry(gtk_widget_get_screen(window_), 0, &monitor);
-  gtk_window_move(GTK_WINDOW(window_), (monitor.width - description_.client_width) / 2,
+  gdk_screen_get_monitor_geometry(gtk_widget_get_screen(Window()), 0, &monitor);
+  gtk_window_move(GTK_WINDOW(Window()), (monitor.width - description_.client_width) / 2,
                   (monitor.height - description_.client_height) / 2);
 }
 
 void TForm::Decorate() {
-  gtk_widget_realize(window_);
-  GdkWindow* frame = gtk_widget_get_window(window_);
+  gtk_widget_realize(Window());
+  GdkWindow* frame = gtk_widget_get_window(Window());
   gdk_window_set_decorations(frame,
                              DecorationsFor(description_.border_style, description_.border_icons));
   gdk_window_set_functions(frame,
@@ -166,7 +163,7 @@ void TForm::Show() {
   if (!description_.active_control.empty()) {
     gtk_widget_grab_focus(FindControl(description_.active_control).Widget());
   }
-  gtk_widget_show_all(window_);
+  gtk_widget_show_all(Window());
 }
 
 void TForm::DoCreate() {

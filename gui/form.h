@@ -22,11 +22,11 @@ struct PublishedMethod {
 
 class TForm : public TObject {
  public:
-  ~TForm() override;
+  ~TForm() override = default;
   TForm(const TForm&) = delete;
   TForm& operator=(const TForm&) = delete;
 
-  GtkWidget* Window() const { return window_; }
+  GtkWidget* Window() const { return window_.get(); }
   // The control of that name; raises std::logic_error when there is none.
   TControl& FindControl(std::string_view name) const;
   template <class Control>
@@ -52,8 +52,10 @@ class TForm : public TObject {
 
   const FormDescription& description_;
   std::span<const PublishedMethod> methods_;
-  GtkWidget* window_;
-  GtkWidget* client_;
+  // Declared before the controls, so that it goes after them: by then no control has a handler
+  // left that the window's teardown could reach.
+  OwnedWidget window_;
+  GtkWidget* client_;  // owned by the window
   std::vector<std::unique_ptr<TControl>> controls_;
   TNotifyEvent on_create_;
 };

@@ -70,11 +70,13 @@ IconImage DecodeIcon(std::span<const unsigned char> file) {
   return image;
 }
 
-GdkPixbuf* LoadIcon(std::span<const unsigned char> file) {
+void PictureUnref::operator()(GdkPixbuf* picture) const { g_object_unref(picture); }
+
+Picture LoadIcon(std::span<const unsigned char> file) {
   const IconImage image = DecodeIcon(file);
-  GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height);
-  const int stride = gdk_pixbuf_get_rowstride(picture);
-  guchar* pixels = gdk_pixbuf_get_pixels(picture);
+  Picture picture(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height));
+  const int stride = gdk_pixbuf_get_rowstride(picture.get());
+  guchar* pixels = gdk_pixbuf_get_pixels(picture.get());
   const auto row_bytes = static_cast<std::size_t>(image.width) * 4;
   for (int y = 0; y < image.height; ++y) {
     std::memcpy(pixels + y * stride, &image.rgba[static_cast<std::size_t>(y) * row_bytes],

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -19,7 +20,13 @@ struct IconImage {
 // Raises std::runtime_error for a file that is not such an icon.
 IconImage DecodeIcon(std::span<const unsigned char> file);
 
-// The icon as a picture for the toolkit; the caller owns the reference.
-GdkPixbuf* LoadIcon(std::span<const unsigned char> file);
+struct PictureUnref {
+  void operator()(GdkPixbuf* picture) const;
+};
+// A reference to a picture of the toolkit's.
+using Picture = std::unique_ptr<GdkPixbuf, PictureUnref>;
+
+// The icon as a picture for the toolkit.
+Picture LoadIcon(std::span<const unsigned char> file);
 
 }  // namespace gui

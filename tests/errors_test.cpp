@@ -25,7 +25,7 @@ TEST(Error, StackStartsAtTheRaisingCode) {
   try {
     quillfen_test_raise_overflow();
     FAIL() << "not raised";
-  } catch (const Error& error) {
+  } catch (const base::Error& error) {
     ASSERT_GT(error.stack().count, 1);
     EXPECT_EQ(FunctionAt(error.stack().frames[0]), "quillfen_test_raise_overflow");
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "calc/number_text.h"
 #include "calc/print_size.h"
@@ -8,15 +9,17 @@
 namespace calc {
 namespace {
 
-// The window's texts as the calculator sees them, starting from the window's described texts.
+// The window as the calculator sees it: the fields' texts, and the numbers of each result shown.
 struct FakeWindow final : PrintSizeTexts {
+  using Numbers = std::vector<std::string>;
+
   std::string resolution = "300";
   std::string width = "2048";
   std::string height = "1536";
-  std::string whole = "Размер печатаемого снимка:";
-  std::string precise;
-  std::string doubled = "Размер снимка при dpi умноженном на 2 составит:";
-  std::string megapixels = "  Мегапиксели: ";
+  Numbers whole;
+  Numbers precise;
+  Numbers doubled;  // the doubled resolution, then the two lengths
+  Numbers megapixels;
   int width_reads = 0;
   int height_reads = 0;
 
@@ -29,13 +32,16 @@ struct FakeWindow final : PrintSizeTexts {
     ++const_cast<FakeWindow*>(this)->height_reads;
     return height;
   }
-  void SetWholeSizeText(std::string_view text) override { whole = text; }
-  void SetPreciseSizeText(std::string_view text) override { precise = text; }
-  void SetDoubledResolutionText(std::string_view text) override { doubled = text; }
-  void SetMegapixelsCaption(std::string_view caption) override { megapixels = caption; }
-};
+  void ShowWholeSize(std::string_view w, std::string_view h) override { whole = {S(w), S(h)}; }
+  void ShowPreciseSize(std::string_view w, std::string_view h) override { precise = {S(w), S(h)}; }
+  void ShowDoubledResolutionSize(std::string_view dpi, std::string_view w,
+                                 std::string_view h) override {
+    doubled = {S(dpi), S(w), S(h)};
+  }
+  void ShowMegapixels(std::string_view m) override { megapixels = {S(m)}; }
 
-std::string Mp(const std::string& number) { return "  Мегапиксели: " + number; }
+  static std::string S(std::string_view text) { return std::string(text); }
+};
 
 // ---- Megapixel readout ----
 
@@ -55,7 +61,7 @@ TEST_P(Readout, ShowsWidthTimesHeightInMillions) {
   window.height = GetParam().height;
   PrintSizeCalculator calculator;
   calculator.RefreshMegapixels(window);
-  EXPECT_EQ(window.megapixels, Mp(GetParam().shown));
+  EXPECT_EQ(window.megapixels, FakeWindow::Numbers{GetParam().shown});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,11 +77,11 @@ TEST(Readout, KeepsItsCaptionAndValueWhenAReadingFails) {
     FakeWindow window;
     window.width = width;
     window.height = height;
-    window.megapixels = Mp("3.145728");
+    window.megapixels = {"3.145728"};
     PrintSizeCalculator calculator;
     calculator.Megapixels = 3.145728;
     EXPECT_ANY_THROW(calculator.RefreshMegapixels(window)) << width << " x " << height;
-    EXPECT_EQ(window.megapixels, Mp("3.145728"));
+    EXPECT_EQ(window.megapixels, FakeWindow::Numbers{"3.145728"});
     EXPECT_EQ(calculator.Megapixels, 3.145728);
   }
 }
@@ -104,9 +110,9 @@ TEST(Readout, OverflowsWhenTheQuotientLeavesTheRangeOfItsValue) {
 // ---- Calculate ----
 
 struct Lines {
-  std::string whole;
-  std::string precise;
-  std::string doubled;
+  FakeWindow::Numbers whole;
+  FakeWindow::Numbers precise;
+  FakeWindow::Numbers doubled;
 };
 
 struct CalculateCase {
@@ -137,9 +143,7 @@ TEST_P(Calculate, WritesTheThreeLines) {
 Lines Expect(const std::string& a, const std::string& b, const std::string& precise_a,
              const std::string& precise_b, const std::string& dpi, const std::string& c,
              const std::string& d) {
-  return {"Размер печатаемого снимка: " + a + " см x " + b + " см",
-          "Точнее: " + precise_a + " см x " + precise_b + " см",
-          "Размер снимка при dpi " + dpi + " составит: " + c + " см x " + d + " см"};
+  return {{a, b}, {precise_a, precise_b}, {dpi, c, d}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,9 +177,9 @@ TEST(Calculate, RefreshesTheReadoutFromTheCurrentTexts) {
   calculator.RefreshMegapixels(window);
   window.width = "4000";
   window.height = "3000";
-  EXPECT_EQ(window.megapixels, Mp("3.145728"));
+  EXPECT_EQ(window.megapixels, FakeWindow::Numbers{"3.145728"});
   calculator.Calculate(window);
-  EXPECT_EQ(window.megapixels, Mp("12"));
+  EXPECT_EQ(window.megapixels, FakeWindow::Numbers{"12"});
   EXPECT_EQ(calculator.Megapixels, 12);
 }
 
@@ -187,14 +191,6 @@ TEST(Calculate, StoresItsReadingsAs64BitValues) {
   EXPECT_EQ(calculator.Dpi, 0.1);
   EXPECT_EQ(calculator.PixelWidth, 2048);
   EXPECT_EQ(calculator.PixelHeight, 1536);
-}
-
-TEST(Calculate, ReplacesWhateverTheUserTypedIntoTheOutputs) {
-  FakeWindow window;
-  window.precise = "typed by hand";
-  PrintSizeCalculator calculator;
-  calculator.Calculate(window);
-  EXPECT_EQ(window.precise, "Точнее: 17.3397333333333 см x 13.0048 см");
 }
 
 // An error ends the command at the failing step; what came before stays written.
@@ -220,20 +216,21 @@ TEST_P(CalculateFailure, StopsAtTheFailingStep) {
   window.resolution = c.resolution;
   window.width = c.width;
   window.height = c.height;
-  window.whole = window.precise = window.doubled = window.megapixels = "old";
+  const FakeWindow::Numbers old = {"old"};
+  window.whole = window.precise = window.doubled = window.megapixels = old;
 
   if (c.overflow) {
     EXPECT_THROW(calculator.Calculate(window), FloatOverflowError);
   } else {
     EXPECT_THROW(calculator.Calculate(window), ConversionError);
   }
-  const std::string* outputs[] = {&window.whole, &window.precise, &window.doubled,
-                                  &window.megapixels};
+  const FakeWindow::Numbers* outputs[] = {&window.whole, &window.precise, &window.doubled,
+                                          &window.megapixels};
   for (int i = 0; i < 4; ++i) {
     if (i < c.lines_written) {
-      EXPECT_NE(*outputs[i], "old") << "output " << i;
+      EXPECT_NE(*outputs[i], old) << "output " << i;
     } else {
-      EXPECT_EQ(*outputs[i], "old") << "output " << i;
+      EXPECT_EQ(*outputs[i], old) << "output " << i;
     }
   }
   EXPECT_EQ(calculator.Dpi, c.dpi);
@@ -251,24 +248,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"1e308 resolution", "1e308", "2048", "1536", true, 2, 1e308},
                       FailureCase{"megapixel overflow", "300", "1e200", "1e200", true, 3, 300}));
 
-TEST(Calculate, NinePointEightEToTheThreeHundredAndSevenWritesZeroLengths) {
+TEST(Calculate, NinePointEightEToTheThreeHundredAndSevenShowsZeroLengthsThenOverflows) {
   FakeWindow window;
-  window.resolution = "9e307";
+  window.resolution = "9.8e307";
   PrintSizeCalculator calculator;
   EXPECT_THROW(calculator.Calculate(window), FloatOverflowError);
-  EXPECT_EQ(window.whole, "Размер печатаемого снимка: 0 см x 0 см");
+  EXPECT_EQ(window.whole, (FakeWindow::Numbers{"0", "0"}));
+  EXPECT_EQ(window.precise, (FakeWindow::Numbers{"5.30808163265306E-305", "3.9810612244898E-305"}));
+  EXPECT_EQ(calculator.Dpi, 9.8e307);
 }
 
 TEST(Calculate, GivesTheSameLinesAfterAnOverflow) {
   FakeWindow window;
   PrintSizeCalculator calculator;
   calculator.Calculate(window);
-  const std::string first = window.whole + window.precise + window.doubled + window.megapixels;
+  const FakeWindow first = window;
   window.resolution = "1e308";
   EXPECT_THROW(calculator.Calculate(window), FloatOverflowError);
   window.resolution = "300";
   calculator.Calculate(window);
-  EXPECT_EQ(window.whole + window.precise + window.doubled + window.megapixels, first);
+  for (auto numbers :
+       {&FakeWindow::whole, &FakeWindow::precise, &FakeWindow::doubled, &FakeWindow::megapixels}) {
+    EXPECT_EQ(window.*numbers, first.*numbers);
+  }
 }
 
 }  // namespace

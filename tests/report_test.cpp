@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -83,6 +84,18 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The function named in a frame line "  $ADDRESS  name(arguments)+0xOFFSET  (module+0xOFFSET)",
+// without its arguments; empty when the line names none.
+std::string FunctionOfFrame(const std::string& line) {
+  constexpr std::size_t kAddressEnd = 3 + 16;
+  if (line.size() <= kAddressEnd + 2 || line.compare(kAddressEnd, 2, "  ") != 0 ||
+      line[kAddressEnd + 2] == '(') {
+    return "";
+  }
+  const std::string named = line.substr(kAddressEnd + 2);
+  return named.substr(0, std::min(named.find('('), named.find("+0x")));
+}
+
 std::string DialogText(const std::string& message) {
   return message +
          "\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.";
@@ -143,12 +156,16 @@ TEST_P(ReportOfABadResolution, ShowsTheMessageAsTypedAndChangesNoOutput) {
   EXPECT_EQ(lines[0], "TApplication.HandleException " + GetParam().message);
   EXPECT_EQ(lines[1], "  Stack trace:");
   EXPECT_EQ(lines[2].rfind("  $", 0), 0u) << lines[2];
-  // The first frame is the raising code, in this program; it is named where the function's
-  // symbol is exported (a function local to its file is shown by its offset only).
+  // The first frame is the raising code, in this program. Functions are named where their
+  // symbol is exported (one local to its file is shown by its offset only), so the first named
+  // frame is the raising function or the nearest exported one that called it.
   EXPECT_NE(lines[2].find("(window_tests+0x"), std::string::npos) << lines[2];
-  if (lines[2].find("  calc::") != std::string::npos) {
-    EXPECT_NE(lines[2].find(GetParam().raised_in), std::string::npos) << lines[2];
-  }
+  const auto named = std::ranges::find_if(lines.begin() + 2, lines.end(),
+                                          [](const std::string& line) {
+                                            return !FunctionOfFrame(line).empty();
+                                          });
+  ASSERT_NE(named, lines.end()) << output;
+  EXPECT_EQ(FunctionOfFrame(*named), GetParam().raised_in) << *named;
 
   EXPECT_EQ(Outputs(), before);
 }

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "embedded/main_icon.h"
 #include "gui/icon.h"
 #include "tests/window_fixture.h"
 
@@ -25,7 +26,8 @@ TEST_F(WindowTest, HasTheDescribedCaptionSizeAndFrame) {
   const int stride = gdk_pixbuf_get_rowstride(icon);
   const guchar* pixels = gdk_pixbuf_get_pixels(icon);
   const int channels = gdk_pixbuf_get_n_channels(icon);
-  for (int y = 0; channels == 4 && y < 93; ++y) {
+  ASSERT_EQ(channels, 4);
+  for (int y = 0; y < 93; ++y) {
     for (int x = 0; x < 93; ++x) ASSERT_EQ(pixels[y * stride + x * 4 + 3], 255) << x << "," << y;
   }
   GdkWMDecoration decorations;
@@ -130,9 +132,12 @@ TEST_F(WindowTest, ClipsACaptionAtTheEdgeOfItsStrip) {
   auto& readout = Form1->Find<gui::TLabel>("Label6");
   readout.SetCaption(std::string(60, 'W'));
   ProcessEvents();
-  const gui::Color beyond = Pixel(346, 135);  // between Label6 (ends at 343) and Button1 (352)
-  EXPECT_NE(beyond, gui::clYellow);
-  EXPECT_NE(beyond, gui::clMaroon);
+  // Between Label6 (columns 8 to 343) and Button1 (from 352) only the window shows, as it does
+  // beside the strips on the right.
+  const gui::Color window = Pixel(452, 140);
+  for (int x = 344; x < 352; ++x) {
+    for (int y = 124; y < 154; ++y) ASSERT_EQ(Pixel(x, y), window) << x << "," << y;
+  }
 }
 
 TEST_F(WindowTest, LaysOutTheRunsOfBlanksSoThatPointsFollowTheField) {
@@ -268,16 +273,6 @@ TEST_F(WindowTest, AssistiveTechnologyReadsEachFieldWithItsCaption) {
     g_object_unref(relations);
   }
 }
-
-}  // namespace
-}  // namespace quillfen_test
-
-namespace embedded {
-extern const std::span<const unsigned char> kMainIcon;
-}
-
-namespace quillfen_test {
-namespace {
 
 TEST(Icon, DecodesTheEmbeddedPictureAsOpaque93By93) {
   const gui::IconImage image = gui::DecodeIcon(embedded::kMainIcon);

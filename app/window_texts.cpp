@@ -1,0 +1,42 @@
+#include "app/window_texts.h"
+
+#include <utility>
+
+namespace window_texts {
+
+namespace {
+
+constexpr std::string_view kPreciseSizeHeading = "Точнее:";
+constexpr std::string_view kDoubledResolutionStart = "Размер снимка при dpi ";
+constexpr std::string_view kDoubledResolutionJoint = " составит:";
+constexpr std::string_view kTimes = " x ";
+constexpr std::string_view kCentimetres = " см";
+
+std::string SizeLine(std::string heading, std::string_view width, std::string_view height) {
+  heading.append(" ").append(width).append(kCentimetres).append(kTimes);
+  heading.append(height).append(kCentimetres);
+  return heading;
+}
+
+}  // namespace
+
+std::string WholeSizeLine(std::string_view width, std::string_view height) {
+  return SizeLine(std::string(kWholeSizeHeading), width, height);
+}
+
+std::string PreciseSizeLine(std::string_view width, std::string_view height) {
+  return SizeLine(std::string(kPreciseSizeHeading), width, height);
+}
+
+std::string DoubledResolutionLine(std::string_view dpi, std::string_view width,
+                                  std::string_view height) {
+  std::string heading(kDoubledResolutionStart);
+  heading.append(dpi).append(kDoubledResolutionJoint);
+  return SizeLine(std::move(heading), width, height);
+}
+
+std::string MegapixelsLine(std::string_view megapixels) {
+  return std::string(kMegapixelsCaption).append(megapixels);
+}
+
+}  // namespace window_texts
