@@ -1,5 +1,8 @@
 // The yardstick for Quillfen's start-up: plain GTK+ 2 code that builds the same window with the
 // same eleven widgets, texts and fonts, and nothing else.
+#include <string>
+
+#include "app/window_texts.h"
 #include "gui/gtk.h"
 
 namespace {
@@ -7,7 +10,7 @@ namespace {
 struct Widget {
   enum Kind { kLabel, kEntry, kButton } kind;
   int left, top, width, height;
-  const char* text;
+  std::string_view text;
   const char* font;  // null: the desktop's font
   const char* background;
 };
@@ -15,22 +18,22 @@ struct Widget {
 constexpr const char* kBold = "Arial Bold 13px";
 constexpr const char* kRegular = "Arial 13px";
 
-constexpr Widget kWidgets[] = {
-    {Widget::kLabel, 8, 4, 440, 30, "  Выбранное значение dpi при печати составляет:", kBold,
-     "#ffff00"},
-    {Widget::kLabel, 8, 54, 440, 31,
-     "  Размер фотографии по горизонтали                          точек", kBold, "#00ff00"},
-    {Widget::kLabel, 8, 85, 440, 29,
-     "  Размер фотографии по вертикали                             точек", kBold, "#00ffff"},
-    {Widget::kLabel, 8, 124, 336, 30, "  Мегапиксели: 3.145728", kRegular, "#800000"},
-    {Widget::kEntry, 360, 8, 56, -1, "300", kRegular, nullptr},
-    {Widget::kEntry, 288, 56, 56, -1, "2048", kRegular, nullptr},
-    {Widget::kEntry, 288, 88, 56, -1, "1536", kRegular, nullptr},
-    {Widget::kButton, 352, 124, 96, 30, "Рассчитать", kRegular, nullptr},
-    {Widget::kEntry, 8, 160, 440, -1, "Размер печатаемого снимка:", kBold, nullptr},
+namespace texts = window_texts;
+
+const std::string kReadout = std::string(texts::kMegapixelsCaption) + "3.145728";
+
+const Widget kWidgets[] = {
+    {Widget::kLabel, 8, 4, 440, 30, texts::kResolutionCaption, kBold, "#ffff00"},
+    {Widget::kLabel, 8, 54, 440, 31, texts::kWidthCaption, kBold, "#00ff00"},
+    {Widget::kLabel, 8, 85, 440, 29, texts::kHeightCaption, kBold, "#00ffff"},
+    {Widget::kLabel, 8, 124, 336, 30, kReadout, kRegular, "#800000"},
+    {Widget::kEntry, 360, 8, 56, -1, texts::kDefaultResolution, kRegular, nullptr},
+    {Widget::kEntry, 288, 56, 56, -1, texts::kDefaultWidth, kRegular, nullptr},
+    {Widget::kEntry, 288, 88, 56, -1, texts::kDefaultHeight, kRegular, nullptr},
+    {Widget::kButton, 352, 124, 96, 30, texts::kCalculate, kRegular, nullptr},
+    {Widget::kEntry, 8, 160, 440, -1, texts::kWholeSizeHeading, kBold, nullptr},
     {Widget::kEntry, 8, 188, 440, -1, "", nullptr, "#808080"},
-    {Widget::kEntry, 8, 216, 440, -1, "Размер снимка при dpi умноженном на 2 составит:", nullptr,
-     "#a6caf0"},
+    {Widget::kEntry, 8, 216, 440, -1, texts::kDoubledResolutionHeading, nullptr, "#a6caf0"},
 };
 
 }  // namespace
@@ -45,10 +48,11 @@ int main(int argc, char** argv) {
   gtk_widget_set_size_request(fixed, 455, 250);
   gtk_container_add(GTK_CONTAINER(window), fixed);
   for (const Widget& w : kWidgets) {
-    GtkWidget* widget = w.kind == Widget::kLabel    ? gtk_label_new(w.text)
-                        : w.kind == Widget::kButton ? gtk_button_new_with_label(w.text)
+    const std::string text(w.text);
+    GtkWidget* widget = w.kind == Widget::kLabel    ? gtk_label_new(text.c_str())
+                        : w.kind == Widget::kButton ? gtk_button_new_with_label(text.c_str())
                                                     : gtk_entry_new();
-    if (w.kind == Widget::kEntry) gtk_entry_set_text(GTK_ENTRY(widget), w.text);
+    if (w.kind == Widget::kEntry) gtk_entry_set_text(GTK_ENTRY(widget), text.c_str());
     if (w.font != nullptr) {
       PangoFontDescription* font = pango_font_description_from_string(w.font);
       gtk_widget_modify_font(widget, font);

@@ -101,3 +101,12 @@ void FormatNumber80Worst(benchmark::State& state) {
 BENCHMARK(FormatNumber80Worst)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  calc::UseExtendedArithmetic();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
