@@ -1,188 +1,33 @@
-// Writing a number: special values first, then the digits of the scientific form (whole digits
-// by repeated division, the fraction by repeated multiplication, rounding by a small bias),
-// then the layout of that form in the general format.
-#include <algorithm>
-#include <array>
-#include <cmath>
+// Writing a number: special values first; else the value's scientific form (calc/decimal_form.h),
+// laid out either as it is or in the general format.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-#include "calc/fraction_digits.h"
+#include "calc/decimal_form.h"
 #include "calc/number_text.h"
 
 namespace calc {
 
 namespace {
 
-constexpr int kSignificantDigits = 15;
+using detail::DecimalForm;
 
-struct WriterParams {
+// The epsilons of the 80-bit and the 64-bit format, 2^-63 and 2^-52, rounded to 11 significant
+// digits (both up in the last digit: 2^-63 is 1.08420217248550...E-19, 2^-52 is
+// 2.22044604925031...E-16). The writers round with these decimals, not with the powers of two
+// themselves.
+constexpr long double kEpsilon80In11Digits = 1.0842021725E-19L;
+constexpr long double kEpsilon64In11Digits = 2.2204460493E-16L;
+
+// What differs between writing an 80-bit and a 64-bit value.
+struct WrittenFormat {
   long double rounding_bias;
-  int exponent_width;
+  int exponent_width;  // the fewest digits of the exponent in the scientific form
 };
 
-constexpr WriterParams kWriter80{1.0842021725E-19L, 4};
-constexpr WriterParams kWriter64{2.2204460493E-16L, 3};
-
-// 10^R for the digits still to produce, exact (as if built from 1 by R multiplications by 10).
-constexpr std::array<long double, kSignificantDigits + 1> kPowersOfTen = {
-    1e0L, 1e1L, 1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
-    1e8L, 1e9L, 1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L};
-
-long double Frac(long double x) { return x - Truncate(x); }
-
-// trunc(x) for 0 <= x < 2^63, without leaving the x87 registers: adding and taking away 2^63
-// rounds x to the nearest whole number, which is one too high when x was rounded up. The walk
-// over the whole digits uses it so that no round trip through memory lies on its chain of
-// dependent operations.
-long double TruncateSmall(long double x) {
-  constexpr long double kTwoTo63 = 0x1p63L;
-  long double whole = (x + kTwoTo63) - kTwoTo63;
-  if (whole > x) whole -= 1.0L;
-  return whole;
-}
-
-// trunc(x) of a digit-sized value as an int, read from the bits: a plain conversion would switch
-// the x87 rounding mode there and back on every digit.
-int DigitOf(long double x) {
-  const ExtendedBits bits = ExtendedBits::Of(x);
-  const int exponent = bits.Exponent();
-  if (exponent < 0 || exponent > 62) return 0;  // below one; or no digit at all (NaN)
-  const auto magnitude = static_cast<int>(bits.significand >> (63 - exponent));
-  return bits.Negative() ? -magnitude : magnitude;
-}
-
-// The digits of the scientific form with its exponent, before they are written out.
-struct DecimalForm {
-  bool negative = false;
-  std::array<char, kSignificantDigits + 1> digits{};  // 16 after a carry into a new first digit
-  int count = 0;
-  int exponent = 0;
-
-  std::string_view Digits(int from = 0) const {
-    return {digits.data() + from, static_cast<std::size_t>(count - from)};
-  }
-};
-
-// A spare leading digit that takes a carry out of the first digit, and the digits produced so
-// far.
-class DigitBuffer {
- public:
-  void Append(int digit) {
-    if (digit >= 10) {
-      CarryAtLast();
-      digit -= 10;
-    }
-    digits_[size_++] = static_cast<char>('0' + digit);
-  }
-
-  // Adds one at the last digit, the spare one when no digit has been appended yet.
-  void CarryAtLast() {
-    for (int place = size_ - 1; place >= 0; --place) {
-      if (digits_[place] != '9') {
-        ++digits_[place];
-        return;
-      }
-      digits_[place] = '0';
-    }
-  }
-
-  // Moves the digits into form, without the spare digit unless a carry reached it; returns
-  // whether one did.
-  bool MoveDigitsTo(DecimalForm& form) const {
-    const bool carried = digits_[0] != '0';
-    const int skip = carried ? 0 : 1;
-    form.count = size_ - skip;
-    std::copy(digits_.begin() + skip, digits_.begin() + size_, form.digits.begin());
-    return carried;
-  }
-
- private:
-  std::array<char, kSignificantDigits + 1> digits_{'0'};
-  int size_ = 1;
-};
-
-class DigitGenerator {
- public:
-  DigitGenerator(long double magnitude, long double bias)
-      : d_(magnitude), bias_(bias), t1_(1.0L - bias), t2_(0.1L - bias) {}
-
-  // Returns the digits and the exponent of the value given at construction.
-  DecimalForm Run(bool negative) {
-    bool rounded = false;
-    if (d_ > t1_) rounded = WholeDigits();
-    if (!rounded) {
-      NormaliseFraction();
-      RoundAndFinishDigits();
-    }
-    DecimalForm form;
-    form.negative = negative;
-    if (buffer_.MoveDigitsTo(form)) ++exponent_;
-    form.exponent = exponent_;
-    return form;
-  }
-
- private:
-  static constexpr int kKeptQuotients = kSignificantDigits + 1;
-
-  // Digits of the whole part, from the quotients d, d/10, d/100, ... above T1, smallest first.
-  // Returns true when they already used up every digit and settled the rounding.
-  bool WholeDigits() {
-    std::array<long double, kKeptQuotients> smallest{};
-    int count = 0;
-    for (long double q = d_; q > t1_; q /= 10.0L) smallest[count++ % kKeptQuotients] = q;
-    exponent_ = count - 1;
-
-    long double p = 0.0L;
-    int i = count - 1;
-    for (; i >= 0 && remaining_ > 0; --i) {
-      const long double q = smallest[i % kKeptQuotients];
-      buffer_.Append(DigitOf(q - p));
-      --remaining_;
-      p = TruncateSmall(q) * 10.0L;  // q < 10^16: only the 16 smallest are walked
-    }
-    if (i < 0) return false;
-    if (DigitOf(smallest[i % kKeptQuotients] - p) >= 5) buffer_.CarryAtLast();
-    return true;
-  }
-
-  void NormaliseFraction() {
-    if (d_ > t1_) {
-      d_ = Frac(d_);
-    } else if (d_ != 0.0L) {
-      while (d_ < t2_) {
-        d_ *= 10.0L;
-        --exponent_;
-      }
-      --exponent_;
-    }
-  }
-
-  void RoundAndFinishDigits() {
-    const long double half_unit = 0.5L / kPowersOfTen[static_cast<std::size_t>(remaining_)];
-    d_ = d_ * bias_ + d_;
-    if (d_ >= half_unit) d_ = d_ + half_unit;
-    if (DigitOf(d_) == 1) {
-      buffer_.CarryAtLast();
-      d_ = Frac(d_);
-    }
-    detail::FractionDigits fraction(d_);
-    for (; remaining_ > 0; --remaining_) buffer_.Append(fraction.Next());
-  }
-
-  long double d_;
-  const long double bias_;
-  const long double t1_;
-  const long double t2_;
-  DigitBuffer buffer_;
-  int exponent_ = 0;
-  int remaining_ = kSignificantDigits;
-};
-
-DecimalForm Digits(long double value, const WriterParams& params) {
-  return DigitGenerator(std::fabs(value), params.rounding_bias).Run(std::signbit(value));
-}
+constexpr WrittenFormat kWritten80{kEpsilon80In11Digits, 4};
+constexpr WrittenFormat kWritten64{kEpsilon64In11Digits, 3};
 
 void AppendExponent(std::string& text, int exponent, int min_width) {
   const std::string magnitude = std::to_string(std::abs(exponent));
@@ -215,9 +60,9 @@ void AppendNumber(std::string& text, std::string_view whole, std::string_view fr
 }
 
 void AppendFixed(std::string& text, const DecimalForm& form) {
-  const int x = form.exponent;
-  if (x >= 0) {
-    AppendNumber(text, form.Digits().substr(0, x + 1), form.Digits(x + 1));
+  const int exponent = form.exponent;
+  if (exponent >= 0) {
+    AppendNumber(text, form.Digits().substr(0, exponent + 1), form.Digits(exponent + 1));
     return;
   }
   const std::string_view digits = WithoutTrailingZeros(form.Digits());
@@ -226,7 +71,7 @@ void AppendFixed(std::string& text, const DecimalForm& form) {
     return;
   }
   text += "0.";
-  text.append(-x - 1, '0');
+  text.append(-exponent - 1, '0');
   text += digits;
 }
 
@@ -241,6 +86,8 @@ bool IsZeroText(std::string_view text) {
   return text.find_first_not_of("0+E.,") == std::string_view::npos;
 }
 
+// Fixed notation from the fifth place after the point up to the last digit, else with an exponent.
+// The minus sign goes in first and comes out again when only zeros follow it.
 std::string GeneralLayout(const DecimalForm& form) {
   std::string text;
   text.reserve(24);
@@ -264,28 +111,28 @@ const char* SpecialText(long double value) {
   return bits.Negative() ? "-Inf" : "+Inf";
 }
 
-std::string Format(long double value, const WriterParams& params) {
+std::string Format(long double value, const WrittenFormat& format) {
   if (const char* special = SpecialText(value)) return special;
-  return GeneralLayout(Digits(value, params));
+  return GeneralLayout(detail::DecimalFormOf(value, format.rounding_bias));
 }
 
-std::string Scientific(long double value, const WriterParams& params) {
+std::string Scientific(long double value, const WrittenFormat& format) {
   if (const char* special = SpecialText(value)) return special;
-  return ScientificText(Digits(value, params), params.exponent_width);
+  return ScientificText(detail::DecimalFormOf(value, format.rounding_bias), format.exponent_width);
 }
 
 }  // namespace
 
-std::string FormatNumber80(long double value) { return Format(value, kWriter80); }
+std::string FormatNumber80(long double value) { return Format(value, kWritten80); }
 
-std::string FormatNumber64(double value) { return Format(value, kWriter64); }
+std::string FormatNumber64(double value) { return Format(value, kWritten64); }
 
 long double WholePart(long double value) { return Truncate(value); }
 
 namespace detail {
 
-std::string ScientificForm80(long double value) { return Scientific(value, kWriter80); }
-std::string ScientificForm64(double value) { return Scientific(value, kWriter64); }
+std::string ScientificForm80(long double value) { return Scientific(value, kWritten80); }
+std::string ScientificForm64(double value) { return Scientific(value, kWritten64); }
 
 }  // namespace detail
 

@@ -1,11 +1,14 @@
 // Any bytes into the number texts: as a field's text for ParseNumber, and as the bits of an
 // 80-bit and a 64-bit value for the writers and WholePart. Nothing may crash, hang, allocate
-// without bound or raise anything but the two errors of reading; a finite reading written and
-// read back stays finite and keeps its sign.
+// without bound or raise anything but the two errors of reading, and those only from the field's
+// text: a reading written and read back raises nothing, stays finite and keeps its sign.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "calc/number_text.h"
@@ -28,6 +31,7 @@ void CheckWriters(long double value80, double value64) {
   Require(!(std::fabs(whole) > std::fabs(value80)));
 }
 
+// An error of reading raised here is not caught: it ends the run as a crash.
 void CheckReadBack(long double reading) {
   const long double again = calc::ParseNumber(calc::FormatNumber80(reading));
   Require(std::isfinite(again));
@@ -38,16 +42,29 @@ void CheckReadBack(long double reading) {
   }
 }
 
+// The text read as a field's, or nothing when reading refuses it or overflows.
+std::optional<long double> FieldReading(std::string_view text) {
+  try {
+    return calc::ParseNumber(text);
+  } catch (const calc::ConversionError&) {
+  } catch (const calc::FloatOverflowError&) {
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+// The arithmetic mode that the program sets at start.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  calc::UseExtendedArithmetic();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  try {
-    const long double reading = calc::ParseNumber(text);
-    Require(std::isfinite(reading));
-    CheckReadBack(reading);
-  } catch (const calc::ConversionError&) {
-  } catch (const calc::FloatOverflowError&) {
+  if (const std::optional<long double> reading = FieldReading(text)) {
+    Require(std::isfinite(*reading));
+    CheckReadBack(*reading);
   }
 
   long double value80 = 0;

@@ -101,17 +101,30 @@ TEST(ParseNumber, KeepsTheFullExtendedRange) {
   EXPECT_NEAR(static_cast<double>(ParseNumber("1e-4940") / 1e-4940L), 1.0, 1e-6);
 }
 
+// Sets LC_NUMERIC for its lifetime and then puts back the one before, also when a test fails.
+class ScopedNumericLocale {
+ public:
+  explicit ScopedNumericLocale(const char* name)
+      : previous_(std::setlocale(LC_NUMERIC, nullptr)),
+        is_set_(std::setlocale(LC_NUMERIC, name) != nullptr) {}
+  ~ScopedNumericLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+  ScopedNumericLocale(const ScopedNumericLocale&) = delete;
+  ScopedNumericLocale& operator=(const ScopedNumericLocale&) = delete;
+
+  bool IsSet() const { return is_set_; }
+
+ private:
+  std::string previous_;
+  bool is_set_;
+};
+
 TEST(ParseNumber, DoesNotDependOnTheLocale) {
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = previous ? previous : "C";
-  if (std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") == nullptr &&
-      std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
-    GTEST_SKIP() << "no locale with a decimal comma is installed";
-  }
+  const ScopedNumericLocale russian("ru_RU.UTF-8");
+  ASSERT_TRUE(russian.IsSet()) << "the locale ru_RU.UTF-8 is missing (Debian: locales-all)";
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   EXPECT_TRUE(SameValue(ParseNumber("2.5"), 2.5L));
   EXPECT_THROW(ParseNumber("2,5"), ConversionError);
   EXPECT_EQ(FormatNumber80(2.5L), "2.5");
-  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 }  // namespace

@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "0.856190739405261"},
         WriteCase{"1.829416799111415 as a 64-bit value", 1.829416799111415, 1.829416799111415,
                   "1.82941679911141", "1.82941679911142"},
+        // Rounds up only because the 80-bit writer's epsilon, 1.0842021725E-19, lies above 2^-63.
+        WriteCase{"two 80-bit steps below 0.7499999999999995", 0xb.fffffffffffdbf7p-4L, 0, "0.75",
+                  std::nullopt},
         WriteCase{"largest 64-bit", DBL_MAX, DBL_MAX, "1.79769313486232E308",
                   "1.79769313486232E308"},
         WriteCase{"smallest 64-bit subnormal", DBL_TRUE_MIN, DBL_TRUE_MIN, "4.94065645841247E-324",
