@@ -59,12 +59,27 @@ class TBrokenForm : public gui::TForm {
   static const gui::FormDescription& Description() {
     static std::array<gui::ControlDescription, 3> controls;
     static gui::FormDescription form;
-    controls = {{{.control_class = gui::ControlClass::TLabel, .name = "Label1", .width = 50,
-                  .height = 20, .text = "caption", .focus_control = "Edit1"},
-                 {.control_class = gui::ControlClass::TEdit, .name = "Edit1", .top = 20,
-                  .width = 50, .height = 20, .text = "300", .tab_order = 0, .auto_select = true},
-                 {.control_class = gui::ControlClass::TButton, .name = "Button1", .top = 40,
-                  .width = 50, .height = 20, .text = "go", .tab_order = 1,
+    controls = {{{.control_class = gui::ControlClass::TLabel,
+                  .name = "Label1",
+                  .width = 50,
+                  .height = 20,
+                  .text = "caption",
+                  .focus_control = "Edit1"},
+                 {.control_class = gui::ControlClass::TEdit,
+                  .name = "Edit1",
+                  .top = 20,
+                  .width = 50,
+                  .height = 20,
+                  .text = "300",
+                  .tab_order = 0,
+                  .auto_select = true},
+                 {.control_class = gui::ControlClass::TButton,
+                  .name = "Button1",
+                  .top = 40,
+                  .width = 50,
+                  .height = 20,
+                  .text = "go",
+                  .tab_order = 1,
                   .on_click = broken->on_click}}};
     form = {.name = "Broken",
             .caption = "broken",
@@ -98,11 +113,11 @@ TEST_P(FormThatFailsToBuild, FreesWhatItBuiltAndLeavesNoReference) {
 
 INSTANTIATE_TEST_SUITE_P(
     Descriptions, FormThatFailsToBuild,
-    ::testing::Values(
-        BrokenDescription{"an unknown click handler, before the button is placed", "Unknown"},
-        BrokenDescription{"an unknown creation handler, once everything is placed", "Known",
-                          "Unknown"},
-        BrokenDescription{"an icon that is not one", "Known", "Known", kNotAnIcon}),
+    ::testing::Values(BrokenDescription{"an unknown click handler, before the button is placed",
+                                        "Unknown"},
+                      BrokenDescription{"an unknown creation handler, once everything is placed",
+                                        "Known", "Unknown"},
+                      BrokenDescription{"an icon that is not one", "Known", "Known", kNotAnIcon}),
     [](const auto& param_info) { return std::to_string(param_info.index); });
 
 TEST(ControlLifetime, AControlTakesItsHandlersWithIt) {

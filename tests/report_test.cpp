@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +28,9 @@ struct SeenDialog {
   GdkRectangle screen{};
   GdkRectangle frame{};      // the dialog on the screen
   GdkRectangle ok_button{};  // on the screen
-  std::string shown_text;  // what the label or the text view shows
+  std::string shown_text;    // what the label or the text view shows
   bool text_scrolls = false;
-  bool text_fits = false;  // laid out within the dialog without scrolling
+  bool text_fits = false;         // laid out within the dialog without scrolling
   bool wording_in_order = false;  // the words after the quoted text read left to right
 };
 
@@ -269,10 +269,9 @@ TEST_P(ReportOfABadResolution, ShowsTheMessageAsTypedAndChangesNoOutput) {
   // symbol is exported (one local to its file is shown by its offset only), so the first named
   // frame is the raising function or the nearest exported one that called it.
   EXPECT_NE(lines[2].find("(window_tests+0x"), std::string::npos) << lines[2];
-  const auto named = std::ranges::find_if(lines.begin() + 2, lines.end(),
-                                          [](const std::string& line) {
-                                            return !FunctionOfFrame(line).empty();
-                                          });
+  const auto named =
+      std::ranges::find_if(lines.begin() + 2, lines.end(),
+                           [](const std::string& line) { return !FunctionOfFrame(line).empty(); });
   ASSERT_NE(named, lines.end()) << output;
   EXPECT_EQ(FunctionOfFrame(*named), GetParam().raised_in) << *named;
 
@@ -313,8 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, ReportOfABidirectionalText,
     ::testing::Values(
         BadText{"letters", "abc", "\"abc\" is an invalid float"},
-        BadText{"right-to-left override", "\u202E300 abc",
-                "\"\u202E300 abc\" is an invalid float"},
+        BadText{"right-to-left override", "\u202E300 abc", "\"\u202E300 abc\" is an invalid float"},
         BadText{"embedding", "\u202Babc", "\"\u202Babc\" is an invalid float"},
         BadText{"Hebrew letters", "\u05E9\u05DC\u05D5\u05DD",
                 "\"\u05E9\u05DC\u05D5\u05DD\" is an invalid float"},
