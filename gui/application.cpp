@@ -8,6 +8,7 @@
 #include "gui/dispatch.h"
 #include "gui/error_dialog.h"
 #include "gui/gtk.h"
+#include "gui/x_errors.h"
 
 namespace gui {
 
@@ -41,6 +42,7 @@ void ReportUnhandledError(std::exception_ptr error) noexcept {
 }
 
 void TApplication::Initialize(std::span<const unsigned char> main_icon) {
+  IgnoreErrorsAboutWindowsThatAreGone();
   icon_ = gui::LoadIcon(main_icon);
   icon_file_ = main_icon;
   gtk_window_set_default_icon(icon_.get());

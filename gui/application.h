@@ -19,7 +19,8 @@ class TApplication {
   // The caption of the program's message dialogs.
   std::string Title;
 
-  // Loads the application icon, the default icon of every window.
+  // Loads the application icon, the default icon of every window, and makes the X server's
+  // errors about windows that another program destroyed harmless.
   void Initialize(std::span<const unsigned char> main_icon);
   // The icon file as a picture; the application icon's file gives the picture loaded already.
   Picture LoadIcon(std::span<const unsigned char> file) const;

@@ -482,6 +482,16 @@ TEST(ErrorDialogDeathTest, AnErrorWhileAReportIsOpenEndsTheProgramWithAFailure) 
       ::testing::ExitedWithCode(1), "");
 }
 
+TEST(XErrorDeathTest, DrawingOnAWindowThatAnotherProgramDestroyedIsHarmless) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        DrawOnAWindowThatIsGone();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 gboolean DestroyOnceMapped(gpointer window) {
   if (!gtk_widget_get_mapped(GTK_WIDGET(window))) return TRUE;
   DestroyFromOutside(GTK_WIDGET(window));
