@@ -6,13 +6,7 @@ set -uo pipefail
 screen=$1
 shift
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  kill -0 "$server" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
-  sleep 0.05
-done
-export DISPLAY=":$(cat "$work/display")"
+source "$(dirname "$0")/e2e/x_session.sh"
+trap 'x_session_end; rm -rf "$work"' EXIT
+x_start_server "$screen"
 "$@"

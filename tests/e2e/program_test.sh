@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
 # End-to-end checks of the built program, started as a user would start it on an X server of
 # its own (Xvfb), with or without a window manager (openbox), and checked from outside with the
-# X tools. Usage: program_test.sh CASE PROGRAM OUTPUT_DIR
+# X tools. Every step waits for the state it needs (tests/e2e/x_session.sh), never for a time.
+# A case whose name ends in "-ru" runs the program in the Russian locale.
+# Usage: program_test.sh CASE PROGRAM OUTPUT_DIR [MAX_GROWTH]
+# MAX_GROWTH bounds the growth of the resident memory (KiB) where a case measures it; "-" skips
+# that bound (a sanitizer's quarantine holds freed memory on purpose).
 set -uo pipefail
 
-script_args=("$@")
 case_name=$1
 program=$2
 output_dir=$3
+max_growth=${4:-2048}
 mkdir -p "$output_dir"
 title='Расчет размера печатаемого изображения'
+whole_line='Размер печатаемого снимка: 17 см x 13 см'
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "$0")/x_session.sh"
+trap 'x_session_end; rm -rf "$work"' EXIT
+
+program_env=()     # environment of the program on top of ours
+program_prefix=()  # a command that runs the program (valgrind)
+stdout_to=$work/stdout
 
 fail() {
   echo "FAIL [$case_name]: $*"
-  [ -s "$work/stdout" ] && sed 's/^/  stdout: /' "$work/stdout" | head -n 20
-  [ -s "$work/stderr" ] && sed 's/^/  stderr: /' "$work/stderr" | head -n 20
+  [ -f "$stdout_to" ] && [ -s "$stdout_to" ] && head -n 20 "$stdout_to" | cut -c 1-300 |
+    sed 's/^/  stdout: /'
+  [ -s "$work/stderr" ] && head -n 20 "$work/stderr" | cut -c 1-300 | sed 's/^/  stderr: /'
   exit 1
 }
 
@@ -24,62 +35,71 @@ expect_eq() {  # what, actual, expected
   [ "$2" == "$3" ] || fail "$1: got '$2', expected '$3'"
 }
 
-# Runs the rest of this script under a new X server of the given size.
-with_display() {  # WIDTHxHEIGHT
-  if [ -z "${QUILLFEN_E2E_DISPLAY:-}" ]; then
-    QUILLFEN_E2E_DISPLAY=1 exec "$(dirname "$0")/../with_xvfb.sh" "$1" "$0" "${script_args[@]}"
+start_program() {  # [NAME=VALUE]... for the program's environment
+  local command=(env "${program_env[@]}" "$@" "${program_prefix[@]}" "$program")
+  if [ "$stdout_to" == closed ]; then
+    "${command[@]}" >&- 2>"$work/stderr" &
+  else
+    "${command[@]}" >"$stdout_to" 2>"$work/stderr" &
   fi
-}
-
-start_window_manager() {
-  openbox --sm-disable >/dev/null 2>&1 &
-  for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.05
-  done
-  fail "openbox did not start"
-}
-
-start_program() {
-  "$program" >"$work/stdout" 2>"$work/stderr" &
   program_pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --limit 1 --name "^${title}\$") ||
-    fail "no main window"
-  sleep 0.3
+  x_watch program "$program_pid"
+  x_wait_for_window "$title" "the main window"
+  window=$x_found
+}
+
+# Waits for the program to end, and leaves its status in `exit_status`.
+wait_for_end() {
+  x_unwatch program
+  wait_for "the program to end" process_ended "$program_pid"
+  wait "$program_pid"
+  exit_status=$?
 }
 
 wait_for_exit() {  # expected status
-  for _ in $(seq 100); do
-    if ! kill -0 "$program_pid" 2>/dev/null; then
-      wait "$program_pid"
-      expect_eq "exit status" "$?" "$1"
-      return 0
-    fi
-    sleep 0.05
-  done
-  fail "the program did not end"
+  wait_for_end
+  expect_eq "exit status" "$exit_status" "$1"
+}
+
+still_running() {  # after what
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended $1"
+}
+
+# Standard error holds nothing, or only the lines that the given pattern allows (and the empty
+# lines GLib puts before its messages).
+expect_stderr_only() {  # [allowed line pattern]
+  local other
+  other=$(grep -v -e '^$' ${1:+-e "$1"} "$work/stderr")
+  [ -z "$other" ] || fail "standard error: $(head -n 3 <<<"$other")"
 }
 
 # The text of a field: entering it by Tab selects it all, which GTK offers as the PRIMARY
-# selection.
-field_after_tabs() {  # number of Tab presses from the current focus
-  xdotool key --delay 40 $(printf 'Tab %.0s' $(seq "$1"))
-  # The program takes the selection once it has handled the keys.
-  local text=""
-  for _ in $(seq 40); do
-    sleep 0.05
-    text=$(xclip -o -selection primary 2>/dev/null) && [ -n "$text" ] && break
-  done
-  printf '%s' "$text"
+# selection; the program answers for it once it has handled the keys before.
+expect_field_after_tabs() {  # what, Tab presses from the current focus, expected text
+  xdotool key $(printf 'Tab %.0s' $(seq "$2"))
+  wait_for "$1: the text '$3'" x_selection_is primary "$3"
 }
 
-dialog_window() {
-  timeout 5 xdotool search --sync --onlyvisible --limit 1 --name '^Quillfen$' 2>/dev/null
+# No error dialog exists. Asked right after the program has answered a later request (a field's
+# text), this covers the events before it.
+expect_no_dialog() {  # when
+  x_no_window_named Quillfen || fail "a dialog $1: $seen"
 }
 
-no_dialog_within() {  # seconds
-  sleep "$1"
-  [ -z "$(xdotool search --onlyvisible --name '^Quillfen$' 2>/dev/null)" ]
+wait_for_dialog() {  # what it reports
+  wait_for "the error dialog for $1" x_find_window Quillfen
+  dialog=$x_found
+}
+
+# Answers the dialog with a key and waits for it to go; with "goes-on", also for the main window
+# to have the keyboard again.
+answer_dialog() {  # key, [goes-on]
+  x_focus "$dialog"
+  xdotool key --clearmodifiers "$1"
+  [ "${2:-}" == goes-on ] || return 0
+  wait_for "the dialog to close after $1" x_window_gone "$dialog"
+  still_running "after $1 in the dialog"
+  x_focus "$window"
 }
 
 # The window's client area on the screen, into X and Y (xdotool's own reading counts the
@@ -93,12 +113,10 @@ client_origin() {
 click_at() {  # x, y in the client area
   client_origin
   xdotool mousemove $((X + $1)) $((Y + $2)) click 1
-  sleep 0.2
 }
 
 press_button() {
   click_at 400 139  # the button: (352, 124), 96 x 30
-  sleep 0.2
 }
 
 # Replaces the resolution field's text by typing.
@@ -107,8 +125,44 @@ type_resolution() {
   xdotool key ctrl+a type "$1"
 }
 
+# A normal Calculate: the first output line is right, and no dialog came.
+expect_normal_result() {  # after what
+  type_resolution 300
+  press_button
+  expect_field_after_tabs "a normal Calculate $1" 1 "$whole_line"
+  expect_no_dialog "for a normal Calculate $1"
+}
+
+# Puts a file's text on the CLIPBOARD: xclip offers it until the script ends or another text
+# takes its place.
+offer_clipboard() {  # file
+  xclip -quiet -selection clipboard -i "$1" >/dev/null 2>&1 &
+  wait_for "the clipboard to offer $(wc -c <"$1") bytes" x_selection_matches clipboard "$1"
+}
+
+# Pastes the CLIPBOARD over the resolution field's text and waits until the field holds the
+# expected text: selecting it all offers it as the PRIMARY selection.
+paste_resolution() {  # file with the text the field should then hold
+  click_at 380 18
+  xdotool key ctrl+a ctrl+v
+  wait_for "the resolution field to hold the pasted text" resolution_field_holds "$1"
+}
+
+resolution_field_holds() {  # file
+  xdotool key ctrl+a
+  x_selection_matches primary "$1"
+}
+
+use_russian_locale() {
+  # Read whole before searching: grep -q would stop `locale -a` mid-output.
+  local locales
+  locales=$(locale -a)
+  grep -qix 'ru_RU.utf8' <<<"$locales" || fail "the locale ru_RU.UTF-8 is not installed"
+  program_env=(LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8)
+}
+
 check_placement() {  # screen, expected x, expected y
-  with_display "$1"
+  x_start_server "$1"
   start_program
   eval "$(xwininfo -id "$window" | awk -F: '
     /Absolute upper-left X/ {print "x=" $2+0}
@@ -132,19 +186,18 @@ check_placement() {  # screen, expected x, expected y
   if [ "$1" == "1920x1080" ]; then
     import -window "$window" "$output_dir/window.png" || fail "no screenshot"
   fi
-  [ -s "$work/stderr" ] && fail "the program wrote to standard error"
+  expect_stderr_only
   [ -s "$work/stdout" ] && fail "the program wrote to standard output"
   kill "$program_pid"
 }
 
 check_close() {
-  with_display 1366x768
-  start_window_manager
+  x_start_server 1366x768
+  x_start_window_manager
   start_program
-  xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+  xdotool key --clearmodifiers alt+F4
   wait_for_exit 0
-  [ -s "$work/stderr" ] && fail "the program wrote to standard error"
-  return 0
+  expect_stderr_only
 }
 
 check_no_display() {
@@ -154,144 +207,244 @@ check_no_display() {
 }
 
 check_calculate() {
-  with_display 1920x1080
-  start_window_manager
+  x_start_server 1920x1080
+  x_start_window_manager
   start_program
-  local whole='Размер печатаемого снимка: 17 см x 13 см'
   # A click on the button: then Edit4 is four Tabs from Edit1.
   press_button
-  expect_eq "after a click" "$(field_after_tabs 1)" "$whole"
+  expect_field_after_tabs "after a click" 1 "$whole_line"
   # Enter, then Space, with the button focused: Edit4, changed by hand, gets its line back.
   for key in Return space; do
     xdotool type 'changed'
     xdotool key shift+Tab "$key"
-    sleep 0.3
-    expect_eq "after $key on the button" "$(field_after_tabs 1)" "$whole"
+    expect_field_after_tabs "after $key on the button" 1 "$whole_line"
   done
   # Text typed into Edit5 is replaced by the next click.
   xdotool key Tab type 'my note'
   press_button
-  expect_eq "Edit5 after a click" "$(field_after_tabs 2)" \
-    'Точнее: 17.3397333333333 см x 13.0048 см'
-  no_dialog_within 0.2 || fail "a dialog appeared"
+  expect_field_after_tabs "Edit5 after a click" 2 'Точнее: 17.3397333333333 см x 13.0048 см'
+  expect_no_dialog "after the clicks"
   [ -s "$work/stdout" ] && fail "the program wrote to standard output"
+  expect_stderr_only
   kill "$program_pid"
 }
 
 check_errors() {
-  with_display 1920x1080
-  start_window_manager
+  x_start_server 1920x1080
+  x_start_window_manager
   start_program
   # Edit1 has the focus with its text selected: typing replaces it.
   xdotool type 'abc'
   press_button
-  dialog=$(dialog_window) || fail "no dialog for abc"
-  head -n 2 "$work/stdout" | tr -d '\r' >"$work/first"
-  expect_eq "diagnostic lines" "$(cat "$work/first")" \
+  wait_for_dialog abc
+  # The lines are written before the dialog opens.
+  expect_eq "diagnostic lines" "$(head -n 2 "$work/stdout")" \
     $'TApplication.HandleException "abc" is an invalid float\n  Stack trace:'
+  grep -q '^  \$[0-9A-F]\{16\}' "$work/stdout" || fail "no frame lines"
   # Enter answers OK, the default.
-  xdotool windowactivate --sync "$dialog" key Return
-  no_dialog_within 0.3 || fail "OK did not close the dialog"
-  kill -0 "$program_pid" || fail "OK ended the program"
+  answer_dialog Return goes-on
 
   # An overflow, OK, then a normal click.
   type_resolution '1e308'
   press_button
-  dialog=$(dialog_window) || fail "no dialog for 1e308"
+  wait_for_dialog 1e308
   grep -q '^TApplication.HandleException Floating point overflow$' "$work/stdout" ||
     fail "no overflow line"
-  xdotool windowactivate --sync "$dialog" key Return
-  no_dialog_within 0.3 || fail "OK did not close the overflow dialog"
-  type_resolution '300'
-  press_button
-  no_dialog_within 0.3 || fail "a dialog for valid texts"
-  expect_eq "after OK" "$(field_after_tabs 1)" 'Размер печатаемого снимка: 17 см x 13 см'
+  answer_dialog Return goes-on
+  expect_normal_result "after OK"
 
   # Escape in the dialog ends the program with status 0.
   type_resolution 'x'
   press_button
-  dialog=$(dialog_window) || fail "no dialog for x"
-  xdotool windowactivate --sync "$dialog" key Escape
+  wait_for_dialog x
+  answer_dialog Escape
   wait_for_exit 0
-  [ -s "$work/stderr" ] && fail "the program wrote to standard error"
-  [ "$(grep -c '^TApplication.HandleException' "$work/stdout")" == 3 ] ||
-    fail "expected three reports"
-  return 0
+  expect_stderr_only
+  expect_eq "reports" "$(grep -c '^TApplication.HandleException' "$work/stdout")" 3
 }
 
 check_cancel_by_frame() {
-  with_display 1366x768
-  start_window_manager
+  x_start_server 1366x768
+  x_start_window_manager
   start_program
   xdotool type '1e400'
   press_button
-  dialog=$(dialog_window) || fail "no dialog"
-  xdotool windowactivate --sync "$dialog" key --clearmodifiers alt+F4
+  wait_for_dialog 1e400
+  answer_dialog alt+F4
   wait_for_exit 0
+  expect_stderr_only
 }
 
 # The X server goes away while the program runs: the toolkit says so and the program ends.
 check_x_server_gone() {
-  if [ -z "${QUILLFEN_E2E_DISPLAY:-}" ]; then
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    local server=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    export DISPLAY=":$(cat "$work/display")" QUILLFEN_E2E_DISPLAY=1
-  fi
+  x_start_server 800x600
   start_program
-  kill "$server"
+  x_unwatch Xvfb
+  kill "$x_server_pid"
+  wait "$x_server_pid"
   wait_for_exit 1
   grep -q 'X server' "$work/stderr" || fail "no word about the X server"
-  return 0
 }
 
 check_sigterm() {
-  with_display 800x600
+  x_start_server 800x600
   start_program
   kill -TERM "$program_pid"
-  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$program_pid" 2>/dev/null && fail "still running after SIGTERM"
-  wait "$program_pid"
-  expect_eq "exit status" "$?" "$((128 + 15))"
+  wait_for_exit $((128 + 15))
 }
 
 # Standard output a pipe whose reader has gone, or closed from the start: errors are still
 # reported in the dialog, and the program goes on.
 check_lost_stdout() {  # how: pipe or closed
-  with_display 1366x768
-  start_window_manager
+  x_start_server 1366x768
+  x_start_window_manager
   if [ "$1" == pipe ]; then
     mkfifo "$work/fifo"
-    (exec 3<"$work/fifo"; exec 3<&-) &
-    "$program" >"$work/fifo" 2>"$work/stderr" &
+    (exec 3<"$work/fifo") &
+    stdout_to=$work/fifo
   else
-    "$program" >&- 2>"$work/stderr" &
+    stdout_to=closed
   fi
-  program_pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --limit 1 --name "^${title}\$") ||
-    fail "no main window"
-  sleep 0.3
+  start_program
   for text in abc 1e400; do
     type_resolution "$text"
     press_button
-    dialog=$(dialog_window) || fail "no dialog for $text"
-    xdotool windowactivate --sync "$dialog" key Return
-    no_dialog_within 0.3 || fail "OK did not close the dialog"
-    kill -0 "$program_pid" || fail "the program ended"
+    wait_for_dialog "$text"
+    answer_dialog Return goes-on
   done
-  type_resolution 300
-  press_button
-  expect_eq "after the errors" "$(field_after_tabs 1)" 'Размер печатаемого снимка: 17 см x 13 см'
+  expect_normal_result "after the errors"
+  expect_stderr_only
   kill "$program_pid"
-  [ -s "$work/stderr" ] && fail "the program wrote to standard error"
-  return 0
 }
 
-case "$case_name" in
+# Standard output a pipe that nobody reads: once it is full the program drops diagnostic lines
+# rather than wait, and the window keeps answering, with the memory it holds bounded. When
+# somebody reads again, the lines come out whole, with a word about the dropped ones.
+check_full_stdout() {
+  x_start_server 1366x768
+  x_start_window_manager
+  mkfifo "$work/fifo"
+  sleep infinity <"$work/fifo" &  # holds the pipe open, never reads
+  stdout_to=$work/fifo
+  start_program
+  yes abcdefghij | tr -d '\n' | head -c 3000 >"$work/long"
+  offer_clipboard "$work/long"
+  local report rss_early="" rss_end growth
+  for ((report = 1; report <= 60; report++)); do
+    if ((report % 3 == 0)); then
+      paste_resolution "$work/long"
+      press_button
+      wait_for_dialog "a 3000-character text (report $report)"
+    else
+      type_resolution abc
+      press_button
+      wait_for_dialog "abc (report $report)"
+    fi
+    answer_dialog Return goes-on
+    ((report % 10 == 0)) && expect_normal_result "after $report reports"
+    ((report == 20)) && rss_early=$(awk '/^VmRSS/ {print $2}' "/proc/$program_pid/status")
+  done
+  rss_end=$(awk '/^VmRSS/ {print $2}' "/proc/$program_pid/status")
+  growth=$((rss_end - rss_early))
+  echo "resident memory: $rss_early KiB after 20 reports, $rss_end KiB after 60 ($growth KiB more)"
+  [ "$max_growth" == - ] || ((growth <= max_growth)) ||
+    fail "resident memory grew by $growth KiB from report 20 to report 60"
+
+  cat "$work/fifo" >"$work/read" &
+  local reader=$!
+  wait_for "the first report's line and a 'Dropped' line from the pipe" read_back_has_both
+  # Closing the window ends the program, and the reader with it: every line read is whole.
+  xdotool key --clearmodifiers alt+F4
+  wait_for_exit 0
+  wait_for "the reader to reach the end of the pipe" process_ended "$reader"
+  local other
+  other=$(grep -v -e '^TApplication\.HandleException' -e '^  Stack trace:$' -e '^  \$' \
+    -e '^Dropped ' "$work/read")
+  [ -z "$other" ] || fail "lines that are not diagnostic lines: $(head -c 300 <<<"$other")"
+  [ "$(tail -c 1 "$work/read" | od -An -c | tr -d ' ')" == '\n' ] ||
+    fail "the last line read is not whole: $(tail -c 100 "$work/read")"
+  grep '^Dropped ' "$work/read" | head -n 3
+  expect_stderr_only
+}
+
+read_back_has_both() {
+  seen="$(wc -l <"$work/read") lines, $(grep -c '^Dropped ' "$work/read") 'Dropped' lines"
+  [ "$(head -n 1 "$work/read")" == 'TApplication.HandleException "abc" is an invalid float' ] &&
+    grep -q '^Dropped ' "$work/read"
+}
+
+# Texts longer than the screen in the resolution field: the error dialog for each fits on the
+# 1366x768 screen, OK goes on, and the program then calculates as before.
+check_long_text() {  # window manager: wm or none, [GTK_MODULES for the program, none if not given]
+  x_start_server 1366x768
+  [ "$1" == wm ] && x_start_window_manager
+  start_program "GTK_MODULES=${2:-}"
+  x_focus "$window"
+  local text count kind x y w h
+  for text in digits:6000 digits:20000 digits:65535 lines:100 lines:2000; do
+    kind=${text%:*}
+    count=${text#*:}
+    if [ "$kind" == digits ]; then
+      yes 1234567890 | tr -d '\n' | head -c "$count" >"$work/text"
+    else
+      yes 1 | head -n "$count" >"$work/text"
+    fi
+    # A GtkEntry holds up to 65534 bytes (its buffer keeps a zero after them).
+    head -c 65534 "$work/text" >"$work/held"
+    offer_clipboard "$work/text"
+    paste_resolution "$work/held"
+    press_button
+    wait_for_dialog "$count $kind"
+    x_frame_of "$dialog"
+    read -r x y w h <<<"$x_frame"
+    ((x >= 0 && y >= 0 && x + w <= 1366 && y + h <= 768)) ||
+      fail "the dialog for $count $kind: its frame (${w}x$h at $x,$y) leaves the 1366x768 screen"
+    answer_dialog Return goes-on
+    expect_normal_result "after $count $kind"
+  done
+  ! grep -q -e BadAlloc -e 'X Window System error' -e 'X error' "$work/stderr" ||
+    fail "an X error on standard error"
+}
+
+# The error dialog or the main window destroyed by another client (xdotool windowclose): the
+# program ends with status 0, as when the window is closed. GTK may warn once about the window
+# it lost; nothing else may appear on standard error. With "valgrind", the program runs under
+# valgrind, which must find no invalid access.
+check_destroyed() {  # dialog or window, [valgrind]
+  x_start_server 1366x768
+  x_start_window_manager
+  if [ "${2:-}" == valgrind ]; then
+    program_prefix=(valgrind -q --error-exitcode=99 --errors-for-leak-kinds=none
+      "--log-file=$work/valgrind.log")
+    x_wait_limit=$((x_wait_limit * 3))  # the program runs many times slower
+  fi
+  start_program
+  local target=$window
+  if [ "$1" == dialog ]; then
+    xdotool type abc
+    press_button
+    wait_for_dialog abc
+    target=$dialog
+  fi
+  xdotool windowclose "$target"
+  wait_for_end
+  if [ -f "$work/valgrind.log" ] && grep -q 'Invalid \(read\|write\|free\)' "$work/valgrind.log"
+  then
+    fail "valgrind: $(grep -A 12 'Invalid' "$work/valgrind.log" | head -n 30)"
+  fi
+  expect_eq "exit status" "$exit_status" 0
+  expect_stderr_only 'Gdk-WARNING \*\*: .*GdkWindow 0x[0-9a-f]* unexpectedly destroyed$'
+  (($(grep -c 'unexpectedly destroyed' "$work/stderr") <= 1)) ||
+    fail "more than one warning about a destroyed window"
+}
+
+[[ $case_name == *-ru ]] && use_russian_locale
+case "${case_name%-ru}" in
   x-server-gone) check_x_server_gone ;;
   sigterm) check_sigterm ;;
   stdout-pipe-closed) check_lost_stdout pipe ;;
   stdout-closed) check_lost_stdout closed ;;
+  stdout-pipe-full) check_full_stdout ;;
   placement-1920x1080) check_placement 1920x1080 732 415 ;;
   placement-1366x768) check_placement 1366x768 455 259 ;;
   close) check_close ;;
@@ -299,6 +452,12 @@ case "$case_name" in
   calculate) check_calculate ;;
   errors) check_errors ;;
   cancel-by-frame) check_cancel_by_frame ;;
+  long-text) check_long_text wm ;;
+  long-text-no-wm) check_long_text none ;;
+  long-text-gail) check_long_text wm gail ;;
+  dialog-destroyed) check_destroyed dialog ;;
+  dialog-destroyed-valgrind) check_destroyed dialog valgrind ;;
+  window-destroyed) check_destroyed window ;;
   *) fail "unknown case" ;;
 esac
 echo "ok [$case_name]"

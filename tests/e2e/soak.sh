@@ -7,21 +7,21 @@
 # Usage: soak.sh PROGRAM [COMMANDS] [MAX_GROWTH]
 set -uo pipefail
 
-if [ -z "${QUILLFEN_SOAK_DISPLAY:-}" ]; then
-  QUILLFEN_SOAK_DISPLAY=1 exec "$(dirname "$0")/../with_xvfb.sh" 1366x768 "$0" "$@"
-fi
-
 program=$1
 commands=${2:-400}
 max_growth=${3:-1024}
 title='Расчет размера печатаемого изображения'
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+done_commands=0
 
 fail() {
   echo "FAIL [soak] after $done_commands commands: $*"
+  [ -s "$work/stderr" ] && head -n 20 "$work/stderr" | cut -c 1-300 | sed 's/^/  stderr: /'
   exit 1
 }
+
+source "$(dirname "$0")/x_session.sh"
+trap 'x_session_end; rm -rf "$work"' EXIT
 
 # Resolutions and the first output line they give for a 2048 x 1536 picture.
 texts=(300 72 600 150 -300 0 2.5 ' 300 ')
@@ -29,26 +29,27 @@ lines=('17 см x 13 см' '72 см x 54 см' '8 см x 6 см' '34 см x 26 �
   '+Inf см x +Inf см' '2080 см x 1560 см' '17 см x 13 см')
 bad_texts=(abc 1e400 '1,5' '<b>&amp;%n' '' 1e99999)
 
-openbox --sm-disable >/dev/null 2>&1 &
-for _ in $(seq 300); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+x_start_server 1366x768
+x_start_window_manager
 "$program" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
-done_commands=0
-timeout 10 xdotool search --sync --onlyvisible --limit 1 --name "^${title}\$" >/dev/null ||
-  fail "no window"
-sleep 0.5
+x_watch program "$pid"
+x_wait_for_window "$title" "the main window"
+window=$x_found
 
 rss() { awk '/VmRSS/ {print $2}' "/proc/$pid/status"; }
 
-# Edit1 has the focus. Type, go to the button and press Enter; then on to Edit4, whose text is
-# selected (the PRIMARY selection), and back round to Edit1.
-calculate() {  # text
-  xdotool key ctrl+a
-  if [ -n "$1" ]; then xdotool type -- "$1"; else xdotool key BackSpace; fi
-  xdotool key Tab Tab Tab Return
+# Each command starts from Edit1, which has the focus at the start: the keys that take the focus
+# back round to it go first. Type, go to the button and press Enter (then, for a result, on to
+# Edit4, whose text gets selected: the PRIMARY selection).
+to_edit1=""
+calculate() {  # text, keys after Enter
+  if [ -n "$1" ]; then
+    xdotool key $to_edit1 ctrl+a type -- "$1"
+    xdotool key Tab Tab Tab Return $2
+  else
+    xdotool key $to_edit1 ctrl+a BackSpace Tab Tab Tab Return $2
+  fi
 }
 
 errors=0
@@ -56,29 +57,24 @@ started=$(date +%s)
 for ((i = 1; i <= commands; i++)); do
   if ((i % 10 == 0)); then
     text=${bad_texts[$((i / 10 % ${#bad_texts[@]}))]}
-    calculate "$text"
-    dialog=$(timeout 5 xdotool search --sync --onlyvisible --limit 1 --name '^Quillfen$') ||
-      fail "no dialog for '$text'"
-    xdotool windowactivate --sync "$dialog" key Return
-    for _ in $(seq 100); do
-      [ -z "$(xdotool search --onlyvisible --name '^Quillfen$' 2>/dev/null)" ] && break
-      sleep 0.02
-    done
+    calculate "$text" ""
+    wait_for "the error dialog for '$text'" x_find_window Quillfen
+    dialog=$x_found
+    x_focus "$dialog"
+    xdotool key Return
+    wait_for "the dialog for '$text' to close after Return" x_window_gone "$dialog"
     errors=$((errors + 1))
-    xdotool key Tab Tab Tab Tab
+    # The button has the focus when the main window gets the keyboard back.
+    x_focus "$window"
+    to_edit1="Tab Tab Tab Tab"
   else
     k=$((i % ${#texts[@]}))
-    calculate "${texts[$k]}"
-    xdotool key Tab
+    calculate "${texts[$k]}" Tab
     expected="Размер печатаемого снимка: ${lines[$k]}"
-    # The program takes the selection when it has handled the keys: give it a moment.
-    for _ in $(seq 50); do
-      got=$(xclip -o -selection primary 2>/dev/null)
-      [ "$got" == "$expected" ] && break
-      sleep 0.05
-    done
-    [ "$got" == "$expected" ] || fail "'${texts[$k]}' gave '$got'"
-    xdotool key Tab Tab Tab
+    wait_for "the result for '${texts[$k]}'" x_selection_is primary "$expected"
+    # Nothing from the keys before the answer opened a dialog.
+    x_no_window_named Quillfen || fail "a dialog for '${texts[$k]}': $seen"
+    to_edit1="Tab Tab Tab"
   fi
   kill -0 "$pid" 2>/dev/null || fail "the program ended"
   done_commands=$i
@@ -89,7 +85,7 @@ seconds=$(($(date +%s) - started))
 rss_end=$(rss)
 reports=$(grep -c '^TApplication.HandleException ' "$work/stdout")
 [ "$reports" == "$errors" ] || fail "$errors errors, but $reports reports"
-[ -s "$work/stderr" ] && fail "standard error: $(head -n 3 "$work/stderr")"
+[ -s "$work/stderr" ] && fail "the program wrote to standard error"
 growth=$((rss_end - rss_early))
 echo "commands: $commands, errors reported and answered: $errors, in $seconds s"
 echo "resident memory: $rss_early KiB after $((commands / 10)) commands, $rss_end KiB at the end" \

@@ -1,0 +1,262 @@
+# The X session of an end-to-end check, sourced by program_test.sh, soak.sh and with_xvfb.sh: an
+# X server of its own (Xvfb, on a display number that the server picks itself, so that any
+# number of sessions can run side by side), the window manager (openbox) where asked, and waits
+# for the states the checks go by.
+#
+# Every wait polls for its state, up to a generous bound (QUILLFEN_E2E_WAIT seconds, 60 unless
+# set), checks on each round that the session's processes are still alive, and when it gives up
+# says what it waited for and what it last saw, with the logs of the X server and the window
+# manager.
+#
+# The sourcing script sets `work` to a temporary folder, may define `fail MESSAGE` (which must
+# not return), and calls x_session_end when it exits.
+
+x_wait_limit=${QUILLFEN_E2E_WAIT:-60}
+x_server_pid=""
+x_wm_pid=""
+declare -A x_watched=()
+
+if ! declare -F fail >/dev/null; then
+  fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+  }
+fi
+
+x_now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+
+# A process whose end, while the session waits, is a failure: a name to say, and its id.
+x_watch() {  # name, pid
+  x_watched[$1]=$2
+}
+
+x_unwatch() {  # name
+  unset "x_watched[$1]"
+}
+
+# The session's own logs (the X server's and the window manager's), for a failure message.
+x_session_logs() {
+  local name
+  for name in Xvfb openbox; do
+    [ -s "$work/$name.log" ] && sed "s/^/  $name: /" "$work/$name.log" | tail -n 20
+  done
+  return 0
+}
+
+x_check_alive() {  # while doing what
+  local name pid status
+  # The X server first, then the window manager: the end of either ends the others.
+  for name in Xvfb openbox "${!x_watched[@]}"; do
+    [ -n "${x_watched[$name]:-}" ] || continue
+    pid=${x_watched[$name]}
+    kill -0 "$pid" 2>/dev/null && continue
+    wait "$pid" 2>/dev/null
+    status=$?
+    x_unwatch "$name"
+    fail "$name (process $pid) ended with status $status $1$(
+      printf '\n'
+      x_session_logs)"
+  done
+  return 0
+}
+
+# Polls a check until it succeeds. The check may leave what it found in `seen`, which the
+# failure then quotes.
+wait_for() {  # what, check command...
+  local what=$1
+  shift
+  local deadline=$(($(x_now_us) + x_wait_limit * 1000000))
+  seen=""
+  until "$@"; do
+    x_check_alive "while waiting for $what"
+    if (($(x_now_us) > deadline)); then
+      fail "waited $x_wait_limit s for $what; last saw: ${seen:-nothing}$(
+        printf '\n'
+        x_session_logs)"
+    fi
+    sleep 0.05
+  done
+}
+
+process_ended() {  # pid
+  if kill -0 "$1" 2>/dev/null; then
+    seen="process $1 still running"
+    return 1
+  fi
+}
+
+# Starts Xvfb with one screen of the given size and points DISPLAY at it.
+x_start_server() {  # WIDTHxHEIGHT
+  # -noreset: the server stays as it is when its last client leaves (the check tools come and go
+  # before the program connects).
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$work/x_display" \
+    >"$work/Xvfb.log" 2>&1 &
+  x_server_pid=$!
+  x_watch Xvfb "$x_server_pid"
+  wait_for "Xvfb to give its display number" x_display_number_written
+  export DISPLAY=":$(<"$work/x_display")"
+}
+
+# The server writes the number and a newline once it takes connections.
+x_display_number_written() {
+  local text
+  text=$(
+    cat "$work/x_display"
+    echo .
+  )
+  seen="'${text%.}' in the display file"
+  [[ $text =~ ^[0-9]+$'\n'\.$ ]]
+}
+
+# Starts openbox and returns once it manages the screen: the root window names its check window,
+# that window exists and names itself, and the root lists _NET_ACTIVE_WINDOW among the supported
+# hints (openbox sets the check window before it has the list).
+x_start_window_manager() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  x_wm_pid=$!
+  x_watch openbox "$x_wm_pid"
+  wait_for "openbox to manage the screen" x_window_manager_ready
+}
+
+x_window_manager_ready() {
+  local check own supported
+  check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>&1)
+  if ! [[ $check =~ window\ id\ \#\ (0x[0-9a-f]+) ]]; then
+    seen="root $check"
+    return 1
+  fi
+  check=${BASH_REMATCH[1]}
+  own=$(xprop -id "$check" -notype _NET_SUPPORTING_WM_CHECK 2>&1)
+  if ! [[ $own =~ window\ id\ \#\ (0x[0-9a-f]+) ]] || ((BASH_REMATCH[1] != check)); then
+    seen="root names check window $check, which has: $own"
+    return 1
+  fi
+  supported=$(xprop -root -notype _NET_SUPPORTED 2>&1)
+  if ! [[ $supported =~ _NET_ACTIVE_WINDOW[,[:space:]] || $supported =~ _NET_ACTIVE_WINDOW$ ]]; then
+    seen="check window $check; root ${supported:0:200}"
+    return 1
+  fi
+}
+
+# The windows whose title is exactly the given one (xdotool's search ignores case, and GTK's
+# hidden windows carry the program's name in lower case), all or only the viewable ones.
+x_windows_named() {  # title, [--onlyvisible]
+  local id
+  for id in $(xdotool search ${2:-} --name "^$1\$" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" == "$1" ] && echo "$id"
+  done
+  return 0
+}
+
+# The mapped window with the given title, into `x_found`.
+x_find_window() {  # title
+  x_found=$(x_windows_named "$1" --onlyvisible | head -n 1)
+  seen="no viewable window named '$1'"
+  [ -n "$x_found" ]
+}
+
+# Waits for a window with the given title to be mapped and, with a window manager, active;
+# leaves its id in `x_found`.
+x_wait_for_window() {  # title, what to call it
+  wait_for "$2 to be mapped" x_find_window "$1"
+  if [ -n "$x_wm_pid" ]; then wait_for "$2 to become active" x_is_active "$x_found"; fi
+}
+
+x_is_active() {  # window
+  local active
+  active=$(xprop -root -notype _NET_ACTIVE_WINDOW 2>&1)
+  seen="root $active"
+  [[ $active =~ window\ id\ \#\ (0x[0-9a-f]+) ]] && ((BASH_REMATCH[1] == $1))
+}
+
+x_has_focus() {  # window
+  local focus
+  focus=$(xdotool getwindowfocus -f 2>&1)
+  seen="the focus on $focus"
+  [[ $focus =~ ^[0-9]+$ ]] && ((focus == $1))
+}
+
+# Gives a window the keyboard, through the window manager when there is one, and returns once
+# it has it.
+x_focus() {  # window
+  if [ -n "$x_wm_pid" ]; then
+    x_is_active "$1" || xdotool windowactivate "$1"
+    wait_for "window $1 to become active" x_is_active "$1"
+  else
+    xdotool windowfocus "$1"
+    wait_for "window $1 to get the keyboard focus" x_has_focus "$1"
+  fi
+}
+
+x_window_gone() {  # window
+  local info
+  if ! info=$(xwininfo -id "$1" 2>&1); then
+    return 0  # destroyed
+  fi
+  seen="window $1 $(grep -o 'Map State: .*' <<<"$info")"
+  ! grep -q 'Map State: IsViewable' <<<"$info"
+}
+
+# No window of this title exists, mapped or not. Asked after the program has answered a later
+# request, this covers every window that its earlier events made.
+x_no_window_named() {  # title
+  local found
+  found=$(xwininfo -root -tree | grep -F "\"$1\":")
+  seen="$found"
+  [ -z "$found" ]
+}
+
+# The text a selection (primary or clipboard) holds is the expected one. The owner answers in
+# turn with its events, so a program's answer reflects every key and click sent before.
+x_selection_is() {  # selection, expected text
+  local text
+  text=$(timeout 10 xclip -o -selection "$1" 2>/dev/null)
+  seen="'${text:0:200}'$( ((${#text} > 200)) && echo "... (${#text} characters)")"
+  [ "$text" == "$2" ]
+}
+
+# The same, byte for byte against a file (for long texts and line breaks).
+x_selection_matches() {  # selection, file
+  timeout 10 xclip -o -selection "$1" >"$work/x_selection" 2>/dev/null
+  seen="$(wc -c <"$work/x_selection") bytes beginning '$(head -c 60 "$work/x_selection")'"
+  cmp -s "$work/x_selection" "$2"
+}
+
+# The outer frame of a window (itself without a window manager) as "X Y WIDTH HEIGHT", borders
+# included, into `x_frame`.
+x_frame_of() {  # window
+  local id=$1 root parent info
+  root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+  while :; do
+    parent=$(xwininfo -tree -id "$id" | awk '/Parent window id:/ {print $4}')
+    [ -n "$parent" ] || fail "no parent for window $id"
+    ((parent == root)) && break
+    id=$parent
+  done
+  # A child of the root: its relative position is its border's outer corner on the screen.
+  info=$(xwininfo -id "$id")
+  x_frame=$(awk -F: '
+    /Relative upper-left X/ {x = $2 + 0}
+    /Relative upper-left Y/ {y = $2 + 0}
+    /Border width/ {b = $2 + 0}
+    /Width/ {w = $2 + 0}
+    /Height/ {h = $2 + 0}
+    END {print x, y, w + 2 * b, h + 2 * b}' <<<"$info")
+}
+
+# Ends whatever the session started (the X server last) and waits for it.
+x_session_end() {
+  local pids
+  pids=$(jobs -p)
+  for pid in $pids; do
+    [ "$pid" == "$x_server_pid" ] || kill "$pid" 2>/dev/null
+  done
+  for pid in $pids; do
+    [ "$pid" == "$x_server_pid" ] || wait "$pid" 2>/dev/null
+  done
+  if [ -n "$x_server_pid" ]; then
+    kill "$x_server_pid" 2>/dev/null
+    wait "$x_server_pid" 2>/dev/null
+  fi
+  return 0
+}
