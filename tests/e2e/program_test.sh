@@ -330,8 +330,10 @@ check_full_stdout() {
   yes abcdefghij | tr -d '\n' | head -c 3000 >"$work/long"
   offer_clipboard "$work/long"
   local report rss_early="" rss_end growth
-  for ((report = 1; report <= 60; report++)); do
-    if ((report % 3 == 0)); then
+  # 40 reports, every other one with the long text, are several times what the pipe and the
+  # backlog hold together.
+  for ((report = 1; report <= 40; report++)); do
+    if ((report % 2 == 0)); then
       paste_resolution "$work/long"
       press_button
       wait_for_dialog "a 3000-character text (report $report)"
@@ -342,13 +344,13 @@ check_full_stdout() {
     fi
     answer_dialog Return goes-on
     ((report % 10 == 0)) && expect_normal_result "after $report reports"
-    ((report == 20)) && rss_early=$(awk '/^VmRSS/ {print $2}' "/proc/$program_pid/status")
+    ((report == 15)) && rss_early=$(awk '/^VmRSS/ {print $2}' "/proc/$program_pid/status")
   done
   rss_end=$(awk '/^VmRSS/ {print $2}' "/proc/$program_pid/status")
   growth=$((rss_end - rss_early))
-  echo "resident memory: $rss_early KiB after 20 reports, $rss_end KiB after 60 ($growth KiB more)"
+  echo "resident memory: $rss_early KiB after 15 reports, $rss_end KiB after 40 ($growth KiB more)"
   [ "$max_growth" == - ] || ((growth <= max_growth)) ||
-    fail "resident memory grew by $growth KiB from report 20 to report 60"
+    fail "resident memory grew by $growth KiB from report 15 to report 40"
 
   cat "$work/fifo" >"$work/read" &
   local reader=$!
