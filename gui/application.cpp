@@ -1,6 +1,5 @@
 #include "gui/application.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "gui/diagnostics.h"
@@ -49,7 +48,7 @@ void TApplication::Initialize(std::span<const unsigned char> main_icon) {
 }
 
 Picture TApplication::LoadIcon(std::span<const unsigned char> file) const {
-  if (icon_ && std::ranges::equal(file, icon_file_)) {
+  if (icon_ && file.data() == icon_file_.data() && file.size() == icon_file_.size()) {
     return Picture(static_cast<GdkPixbuf*>(g_object_ref(icon_.get())));
   }
   return gui::LoadIcon(file);

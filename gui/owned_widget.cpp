@@ -7,7 +7,8 @@ namespace gui {
 
 OwnedWidget::OwnedWidget(GtkWidget* widget, Kind kind) : widget_(widget), kind_(kind) {
   g_object_ref_sink(widget_);
-  Connect("destroy", G_CALLBACK(OnDestroy), this);
+  // Only a window can be destroyed from outside; a child goes with its window or its owner.
+  if (kind_ == Kind::kTopLevel) Connect("destroy", G_CALLBACK(OnDestroy), this);
 }
 
 OwnedWidget::~OwnedWidget() {

@@ -26,7 +26,8 @@ class OwnedWidget {
   GtkWidget* get() const { return widget_; }
 
   void Connect(const char* signal, GCallback callback, gpointer data);
-  // Whether GTK has destroyed the widget, as it does with a window destroyed from outside.
+  // Whether GTK has destroyed the window, as it does with one destroyed from outside; false for
+  // a child.
   bool Destroyed() const { return destroyed_; }
 
  private:
