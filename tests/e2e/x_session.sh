@@ -23,6 +23,11 @@ if ! declare -F fail >/dev/null; then
   }
 fi
 
+# A signal (ctest stopping a test) ends the script through its EXIT trap, and so the session.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 x_now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
 
 # A process whose end, while the session waits, is a failure: a name to say, and its id.
@@ -138,19 +143,24 @@ x_window_manager_ready() {
   fi
 }
 
-# The windows whose title is exactly the given one (xdotool's search ignores case, and GTK's
-# hidden windows carry the program's name in lower case), all or only the viewable ones.
-x_windows_named() {  # title, [--onlyvisible]
-  local id
-  for id in $(xdotool search ${2:-} --name "^$1\$" 2>/dev/null); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" == "$1" ] && echo "$id"
+# The windows whose title is exactly the given one, all or only the viewable ones, as decimal
+# ids. (The tree names each window by its title, in the locale's encoding.)
+x_windows_named() {  # title, [viewable]
+  local tree id info
+  tree=$(LC_ALL=C.UTF-8 xwininfo -root -tree)
+  for id in $(grep -F "\"$1\": (" <<<"$tree" | awk '{print $1}'); do
+    if [ "${2:-}" == viewable ]; then
+      info=$(xwininfo -id "$id" 2>/dev/null)
+      [[ $info == *'Map State: IsViewable'* ]] || continue
+    fi
+    echo $((id))
   done
   return 0
 }
 
 # The mapped window with the given title, into `x_found`.
 x_find_window() {  # title
-  x_found=$(x_windows_named "$1" --onlyvisible | head -n 1)
+  x_found=$(x_windows_named "$1" viewable | head -n 1)
   seen="no viewable window named '$1'"
   [ -n "$x_found" ]
 }
@@ -201,8 +211,8 @@ x_window_gone() {  # window
 # request, this covers every window that its earlier events made.
 x_no_window_named() {  # title
   local found
-  found=$(xwininfo -root -tree | grep -F "\"$1\":")
-  seen="$found"
+  found=$(x_windows_named "$1")
+  seen="window(s) $(tr '\n' ' ' <<<"$found")"
   [ -z "$found" ]
 }
 
