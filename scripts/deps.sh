@@ -31,7 +31,9 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation)
 # What the tests and benchmarks need on top: test libraries, an X server with a window
 # manager and its tools, the accessibility module, the validators and packaging tools, clang
 # for the sanitizer build and the fuzzer, valgrind, and the locales (Russian among them) that
-# the number texts must not depend on.
+# the number texts must not depend on; the picture loaders that the package recommends, and
+# lintian for the package.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x11-utils
-  libgail-common desktop-file-utils appstream dpkg-dev groff-base
-  xclip imagemagick clang libclang-rt-14-dev valgrind locales-all)
+  libgail-common desktop-file-utils appstream dpkg-dev groff-base lintian
+  xclip imagemagick clang libclang-rt-14-dev valgrind locales-all
+  webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the program into a staging folder and builds its Debian package, then checks what a
-# desktop and a packager rely on: the validators, the package's contents and dependencies, and
-# that no installed file names the folders it was built in.
+# desktop and a packager rely on: the validators, lintian, the package's contents and
+# dependencies, and that no installed file names the folders it was built in.
 # Usage: package_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 source_dir=$1
@@ -37,10 +37,20 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libgtk2.0-0 libglib2.0-0 libc6 libstdc++6; do
   grep -q "$library (" <<<"$depends" || fail "no dependency on $library: $depends"
 done
+grep -qw fonts-liberation <<<"$depends" || fail "no dependency on the captions' font: $depends"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for loader in webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf; do
+  grep -qw "$loader" <<<"$recommends" || fail "$loader is not recommended: $recommends"
+done
+[ "$(dpkg-deb -f "$deb" Maintainer)" == "Quillfen developers <developers@quillfen.invalid>" ] ||
+  fail "maintainer $(dpkg-deb -f "$deb" Maintainer)"
+[ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "a homepage that does not exist"
+lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || fail "lintian: $(cat "$work/lintian")"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/quillfen "./usr/share/applications/$app_id.desktop" \
   "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man1/quillfen.1.gz \
-  "./usr/share/icons/hicolor/48x48/apps/$app_id.png"; do
+  "./usr/share/icons/hicolor/48x48/apps/$app_id.png" ./usr/share/doc/quillfen/copyright \
+  ./usr/share/doc/quillfen/changelog.gz; do
   grep -qxF "$file" <<<"$contents" || fail "$file is not in the package"
 done
 dpkg-deb -x "$deb" "$work/extracted"
