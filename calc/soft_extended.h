@@ -136,6 +136,7 @@ class SoftExtended {
     }
     // The significand's bits below the 53 kept, more below the 64-bit normal range.
     int exponent = u.exponent - kBias + 1023;
+    if (exponent >= 0x7FF) return std::bit_cast<double>(sign | kInfinityBits);
     int dropped = 11;
     if (exponent < 1) {
       dropped += 1 - exponent;
