@@ -405,4 +405,11 @@ class SoftExtended {
   std::uint16_t sign_and_exponent_ = 0;
 };
 
+// Found by qualified names too, like the functions of the x87 backend.
+constexpr bool SignBit(SoftExtended value);
+constexpr SoftExtended Abs(SoftExtended value);
+constexpr bool IsNaN(SoftExtended value);
+constexpr bool IsInf(SoftExtended value);
+constexpr bool IsFinite(SoftExtended value);
+
 }  // namespace calc
