@@ -23,7 +23,7 @@ class SoftExtended {
 
   // Exact.
   template <std::integral Integer>
-  constexpr SoftExtended(Integer n) {  // NOLINT: integers convert exactly, as to long double
+  constexpr SoftExtended(Integer n) {  // implicit, as to long double
     bool negative = false;
     if constexpr (std::is_signed_v<Integer>) negative = n < 0;
     const auto magnitude =
@@ -59,8 +59,10 @@ class SoftExtended {
   }
 
   // A constant written as a long double literal, rounded to 64 significant bits where long double
-  // has more of them (on x86 it is this format already).
-  consteval SoftExtended(long double literal) {  // NOLINT: literals convert implicitly
+  // has more of them (on x86 it is this format already). A decimal literal is rounded twice
+  // there, which gives another value only for one within 2^-113 of halfway between two 64-bit
+  // values; the program's constants are not.
+  consteval SoftExtended(long double literal) {  // implicit, for constants in expressions
     static_assert(std::numeric_limits<long double>::digits >= 64);
     const bool negative = __builtin_copysignl(1.0L, literal) < 0;
     long double magnitude = negative ? -literal : literal;
