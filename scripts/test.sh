@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds Quillfen with every test and runs them all, twice: as it ships, and with sanitizers.
-# Warnings in our code are errors here.
+# Builds Quillfen with every test and runs them all, three times: as it ships, with sanitizers,
+# and with the 80-bit arithmetic on integers instead of the x87 unit. Warnings in our code are
+# errors here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
 install_missing_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 # The program as it ships (g++), then everything again with AddressSanitizer,
-# UndefinedBehaviorSanitizer and LeakSanitizer (clang), which also runs the fuzzer for a while.
+# UndefinedBehaviorSanitizer and LeakSanitizer (clang), which also runs the fuzzers for a while,
+# then the program computing on integers as it does where there is no x87 unit.
 run_suite() {  # build directory, then CMake options
   local build=$1
   shift
@@ -19,3 +21,5 @@ run_suite() {  # build directory, then CMake options
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CXX=clang++ run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILLFEN_SANITIZE=ON -DQUILLFEN_BENCHMARKS=OFF
+run_suite "$root/build/soft" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLFEN_SOFT_EXTENDED=ON \
+  -DQUILLFEN_BENCHMARKS=OFF
