@@ -9,20 +9,49 @@ install_missing_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
 
-  local apt=(apt-get)
-  if [ "$(id -u)" -ne 0 ]; then
-    if command -v sudo >/dev/null 2>&1; then
-      apt=(sudo apt-get)
-    else
-      echo "Missing packages. Install them as root, then run this again:" >&2
-      echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
-      exit 1
-    fi
-  fi
   echo "Installing ${missing[*]}" >&2
-  "${apt[@]}" update -qq >/dev/null
-  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
+  # Another apt-get running at the same time is waited for rather than failed on.
+  local wait=(-o DPkg::Lock::Timeout=900)
+  as_root "apt-get update && apt-get install -y ${missing[*]}" \
+    apt-get "${wait[@]}" update -qq >/dev/null
+  DEBIAN_FRONTEND=noninteractive as_root "" apt-get "${wait[@]}" install -y -qq \
+    --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Runs a command as root: directly when we are root, through sudo otherwise. Without sudo it
+# stops, telling the user to run the first argument as root.
+as_root() {
+  local instead=$1
+  shift
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo --preserve-env=DEBIAN_FRONTEND "$@"
+  else
+    echo "Run this as root, then run this script again:" >&2
+    echo "  ${instead:-$*}" >&2
+    exit 1
+  fi
+}
+
+# Installs what the arm64 build and its tests under QEMU need, adding arm64 to dpkg's
+# architectures first: the cross compiler, the emulator, and the arm64 libraries beside the
+# native ones (multiarch). The tests' X server and tools stay the native ones.
+install_arm64_packages() {
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    as_root "dpkg --add-architecture arm64" dpkg --add-architecture arm64
+  fi
+  install_missing_packages "${ARM64_PACKAGES[@]}"
+
+  # On an arm64 machine the packages' triggers write gdk-pixbuf's list of image loaders and
+  # GTK's list of input methods by running arm64 programs; here they run under QEMU.
+  local lib=/usr/lib/aarch64-linux-gnu
+  if [ ! -s "$lib/gdk-pixbuf-2.0/2.10.0/loaders.cache" ]; then
+    as_root "" qemu-aarch64 -L / "$lib/gdk-pixbuf-2.0/gdk-pixbuf-query-loaders" --update-cache
+  fi
+  if [ ! -s "$lib/gtk-2.0/2.10.0/immodules.cache" ]; then
+    as_root "" qemu-aarch64 -L / "$lib/libgtk2.0-0/gtk-query-immodules-2.0" --update-cache
+  fi
 }
 
 # What building and running the program needs: fonts with Arial's metrics and Cyrillic letters
@@ -35,3 +64,7 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x11-utils
   libgail-common desktop-file-utils appstream dpkg-dev groff-base
   xclip imagemagick clang libclang-rt-14-dev valgrind locales-all)
+# The arm64 build: the cross compiler and the emulator run here, the rest are arm64 libraries;
+# the accessibility module and the image loaders for the end-to-end tests.
+ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user libgtk2.0-dev:arm64 libgtest-dev:arm64
+  libgail-common:arm64 librsvg2-common:arm64)
