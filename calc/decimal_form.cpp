@@ -4,7 +4,6 @@
 #include "calc/decimal_form.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "calc/extended_math.h"
 #include "calc/fraction_digits.h"
@@ -14,26 +13,32 @@ namespace calc::detail {
 namespace {
 
 // 10^R for the R digits still to produce, exact (as if built from 1 by R multiplications by 10).
-constexpr std::array<long double, kSignificantDigits + 1> kPowersOfTen = {
+template <ExtendedFloat Float>
+constexpr std::array<Float, kSignificantDigits + 1> kPowersOfTen = {
     1e0L, 1e1L, 1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
     1e8L, 1e9L, 1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L};
 
-long double Frac(long double x) { return x - Truncate(x); }
+template <ExtendedFloat Float>
+Float Frac(Float x) {
+  return x - Truncate(x);
+}
 
 // trunc(x) for 0 <= x < 2^63, without leaving the x87 registers: adding and taking away 2^63
 // rounds x to the nearest whole number, which is one too high when x was rounded up. The walk
 // over the whole digits uses it so that no round trip through memory lies on its chain of
 // dependent operations.
-long double TruncateSmall(long double x) {
-  constexpr long double kTwoTo63 = 0x1p63L;
-  long double whole = (x + kTwoTo63) - kTwoTo63;
-  if (whole > x) whole -= 1.0L;
+template <ExtendedFloat Float>
+Float TruncateSmall(Float x) {
+  constexpr Float kTwoTo63 = 0x1p63L;
+  Float whole = (x + kTwoTo63) - kTwoTo63;
+  if (whole > x) whole -= Float(1);
   return whole;
 }
 
 // trunc(x) of a digit-sized value as an int, read from the bits: a plain conversion would switch
 // the x87 rounding mode there and back on every digit.
-int DigitOf(long double x) {
+template <ExtendedFloat Float>
+int DigitOf(Float x) {
   const ExtendedBits bits = ExtendedBits::Of(x);
   const int exponent = bits.Exponent();
   if (exponent < 0 || exponent > 62) return 0;  // below one; or no digit at all (NaN)
@@ -86,33 +91,35 @@ class DigitBuffer {
 // The quotients m, m/10, m/100, ... of a magnitude m, each rounded, for as long as they stay
 // above the lowered bound of one: their count places the first digit. Only the smallest few are
 // kept, as the digits need no more.
+template <ExtendedFloat Float>
 class WholeQuotients {
  public:
-  WholeQuotients(long double magnitude, long double one_less_bias) {
-    for (long double q = magnitude; q > one_less_bias; q /= 10.0L) smallest_[count_++ % kKept] = q;
+  WholeQuotients(Float magnitude, Float one_less_bias) {
+    for (Float q = magnitude; q > one_less_bias; q /= Float(10)) smallest_[count_++ % kKept] = q;
   }
 
   int Count() const { return count_; }
   // m/10^power, for one of the kKept largest powers.
-  long double Quotient(int power) const { return smallest_[power % kKept]; }
+  Float Quotient(int power) const { return smallest_[power % kKept]; }
 
  private:
   // One for each significant digit and one for the digit that rounds them.
   static constexpr int kKept = kSignificantDigits + 1;
 
-  std::array<long double, kKept> smallest_{};
+  std::array<Float, kKept> smallest_{};
   int count_ = 0;
 };
 
 // Appends the whole part's digits, first digit first, while digits are missing. Returns true when
 // the whole part has more digits than that, after rounding the last one by the next.
-bool AppendWholeDigits(const WholeQuotients& quotients, DigitBuffer& digits) {
-  long double written_times_ten = 0.0L;  // the digits written so far as a whole number, times 10
+template <ExtendedFloat Float>
+bool AppendWholeDigits(const WholeQuotients<Float>& quotients, DigitBuffer& digits) {
+  Float written_times_ten = 0;  // the digits written so far as a whole number, times 10
   int power = quotients.Count() - 1;
   for (; power >= 0 && digits.Missing() > 0; --power) {
-    const long double quotient = quotients.Quotient(power);
+    const Float quotient = quotients.Quotient(power);
     digits.Append(DigitOf(quotient - written_times_ten));
-    written_times_ten = TruncateSmall(quotient) * 10.0L;  // below 10^16: only the smallest are kept
+    written_times_ten = TruncateSmall(quotient) * Float(10);  // below 10^16: only the smallest kept
   }
   if (power < 0) return false;
   if (DigitOf(quotients.Quotient(power) - written_times_ten) >= 5) digits.CarryAtLast();
@@ -121,10 +128,11 @@ bool AppendWholeDigits(const WholeQuotients& quotients, DigitBuffer& digits) {
 
 // Multiplies a nonzero fraction by ten until it reaches the lowered bound of a tenth; returns the
 // exponent of its first digit.
-int ScaleToFirstDigit(long double& fraction, long double tenth_less_bias) {
+template <ExtendedFloat Float>
+int ScaleToFirstDigit(Float& fraction, Float tenth_less_bias) {
   int exponent = -1;
   while (fraction < tenth_less_bias) {
-    fraction *= 10.0L;
+    fraction *= Float(10);
     --exponent;
   }
   return exponent;
@@ -133,8 +141,10 @@ int ScaleToFirstDigit(long double& fraction, long double tenth_less_bias) {
 // Rounds the fraction at the last missing digit: raised by the bias, and by half a unit of that
 // digit when it reaches half a unit at all. A fraction that reaches one carries into the digits
 // already there and keeps only what lies below one.
-long double RoundAtLastDigit(long double fraction, long double bias, DigitBuffer& digits) {
-  const long double half_unit = 0.5L / kPowersOfTen[static_cast<std::size_t>(digits.Missing())];
+template <ExtendedFloat Float>
+Float RoundAtLastDigit(Float fraction, Float bias, DigitBuffer& digits) {
+  const Float half_unit =
+      Float(0.5L) / kPowersOfTen<Float>[static_cast<std::size_t>(digits.Missing())];
   fraction = fraction * bias + fraction;
   if (fraction >= half_unit) fraction = fraction + half_unit;
   if (DigitOf(fraction) == 1) {
@@ -144,31 +154,38 @@ long double RoundAtLastDigit(long double fraction, long double bias, DigitBuffer
   return fraction;
 }
 
-void AppendFractionDigits(long double fraction, DigitBuffer& digits) {
-  FractionDigits steps(fraction);
+template <ExtendedFloat Float>
+void AppendFractionDigits(Float fraction, DigitBuffer& digits) {
+  FractionDigits steps(ExtendedBits::Of(fraction));
   while (digits.Missing() > 0) digits.Append(steps.Next());
 }
 
 }  // namespace
 
-DecimalForm DecimalFormOf(long double value, long double rounding_bias) {
-  const bool negative = std::signbit(value);
-  const long double magnitude = std::fabs(value);
-  const long double one_less_bias = 1.0L - rounding_bias;
+template <class Float>
+DecimalForm DecimalFormOf(Float value, Float rounding_bias) {
+  const bool negative = SignBit(value);
+  const Float magnitude = Abs(value);
+  const Float one_less_bias = Float(1) - rounding_bias;
   DigitBuffer digits;
   int exponent = 0;
-  long double fraction = magnitude;
+  Float fraction = magnitude;
   if (magnitude > one_less_bias) {
-    const WholeQuotients quotients(magnitude, one_less_bias);
+    const WholeQuotients<Float> quotients(magnitude, one_less_bias);
     exponent = quotients.Count() - 1;
     if (AppendWholeDigits(quotients, digits)) return digits.Form(negative, exponent);
     fraction = Frac(magnitude);
-  } else if (magnitude != 0.0L) {
-    exponent = ScaleToFirstDigit(fraction, 0.1L - rounding_bias);
+  } else if (magnitude != Float(0)) {
+    exponent = ScaleToFirstDigit(fraction, Float(0.1L) - rounding_bias);
   }
   fraction = RoundAtLastDigit(fraction, rounding_bias, digits);
   AppendFractionDigits(fraction, digits);
   return digits.Form(negative, exponent);
 }
+
+template DecimalForm DecimalFormOf(SoftExtended value, SoftExtended rounding_bias);
+#if QUILLFEN_X87_UNIT
+template DecimalForm DecimalFormOf(X87Extended value, X87Extended rounding_bias);
+#endif
 
 }  // namespace calc::detail

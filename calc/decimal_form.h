@@ -24,6 +24,7 @@ struct DecimalForm {
 // 0.1 that place the first digit are lowered by rounding_bias, and a fraction left for the last
 // digits is raised by rounding_bias times itself before it is rounded; the writers pass their
 // format's epsilon.
-DecimalForm DecimalFormOf(long double value, long double rounding_bias);
+template <class Float>
+DecimalForm DecimalFormOf(Float value, Float rounding_bias);
 
 }  // namespace calc::detail

@@ -2,8 +2,6 @@
 
 #include <bit>
 
-#include "calc/extended_math.h"
-
 namespace calc::detail {
 
 namespace {
@@ -15,8 +13,7 @@ constexpr std::uint64_t kOne = std::uint64_t{1} << kTopBit;
 
 // Anything but a normal value below one counts as zero: a subnormal's digits are all zeros,
 // and so are the x87 unit's for a NaN or an invalid encoding (which only raw bits can give).
-FractionDigits::FractionDigits(long double d) : significand_(0), exponent_(0) {
-  const ExtendedBits bits = ExtendedBits::Of(d);
+FractionDigits::FractionDigits(ExtendedBits bits) : significand_(0), exponent_(0) {
   const bool normal = (bits.significand & kOne) != 0 && (bits.sign_and_exponent & 0x7FFF) != 0;
   if (normal && !bits.Negative() && bits.Exponent() < 0) {
     significand_ = bits.significand;
@@ -31,10 +28,9 @@ int FractionDigits::Next() {
   return static_cast<int>(significand_ >> (kTopBit - exponent_));
 }
 
-long double FractionDigits::Value() const {
-  if (significand_ == 0) return 0.0L;
-  return ExtendedBits{significand_, static_cast<std::uint16_t>(exponent_ + ExtendedBits::kBias)}
-      .Value();
+ExtendedBits FractionDigits::Bits() const {
+  if (significand_ == 0) return {};
+  return {significand_, static_cast<std::uint16_t>(exponent_ + ExtendedBits::kBias)};
 }
 
 bool FractionDigits::GreaterThanOne() const {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "calc/extended_math.h"
+
 namespace calc::detail {
 
 // Yields the digits of a fraction d, 0 <= d < 1 (anything else counts as 0), one at a time: d :=
@@ -12,10 +14,10 @@ namespace calc::detail {
 // on the x87 unit.
 class FractionDigits {
  public:
-  explicit FractionDigits(long double d);
+  explicit FractionDigits(ExtendedBits d);
   int Next();
   // The current d.
-  long double Value() const;
+  ExtendedBits Bits() const;
 
  private:
   bool GreaterThanOne() const;

@@ -85,23 +85,24 @@ std::optional<ScannedNumber> ScanNumber(std::string_view text) {
 
 // m := m * 10 + digit over all digits, each operation rounded. The first 19 digits are exact,
 // so they are gathered as an integer, which gives the same value faster.
-long double Significand(const ScannedNumber& number) {
+template <ExtendedFloat Float>
+Float Significand(const ScannedNumber& number) {
   constexpr int kExactDigits = 19;
   std::uint64_t exact = 0;
   int exact_count = 0;
-  long double m = 0.0L;
+  Float m = 0;
   for (std::string_view run : {number.whole_digits, number.fraction_digits}) {
     for (char c : run) {
       const int digit = c - '0';
       if (exact_count < kExactDigits) {
         exact = exact * 10 + static_cast<std::uint64_t>(digit);
-        if (++exact_count == kExactDigits) m = static_cast<long double>(exact);
+        if (++exact_count == kExactDigits) m = Float(exact);
       } else {
-        m = m * 10.0L + static_cast<long double>(digit);
+        m = m * Float(10) + Float(digit);
       }
     }
   }
-  if (exact_count < kExactDigits) m = static_cast<long double>(exact);
+  if (exact_count < kExactDigits) m = Float(exact);
   return number.negative ? -m : m;
 }
 
@@ -113,44 +114,62 @@ Scale ScaleOf(const ScannedNumber& number) {
 }
 
 // The powers of ten up to 10^27, all exact in 80 bits.
-constexpr std::array<long double, 28> kExactPowersOfTen = {
+template <ExtendedFloat Float>
+constexpr std::array<Float, 28> kExactPowersOfTen = {
     1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
     1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
     1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 
 // 10^k built from 1 by k rounded multiplications by 10; overflows from 10^4933 on. The steps up
 // to 10^27 are exact, so they come from the table.
-long double PowerOfTen(std::int64_t k) {
-  constexpr auto kLastExact = static_cast<std::int64_t>(kExactPowersOfTen.size()) - 1;
-  if (k <= kLastExact) return kExactPowersOfTen[static_cast<std::size_t>(k)];
-  long double power = kExactPowersOfTen.back();
-  for (std::int64_t i = kLastExact; i < k; ++i) power = CheckedProduct(power, 10.0L);
+template <ExtendedFloat Float>
+Float PowerOfTen(std::int64_t k) {
+  constexpr const auto& kExact = kExactPowersOfTen<Float>;
+  constexpr auto kLastExact = static_cast<std::int64_t>(kExact.size()) - 1;
+  if (k <= kLastExact) return kExact[static_cast<std::size_t>(k)];
+  Float power = kExact.back();
+  for (std::int64_t i = kLastExact; i < k; ++i) power = CheckedProduct(power, Float(10));
   return power;
 }
 
-long double ApplyPower(long double m, long double power, bool divide) {
+template <ExtendedFloat Float>
+Float ApplyPower(Float m, Float power, bool divide) {
   return divide ? m / power : CheckedProduct(m, power);
 }
 
-long double ApplyScale(long double m, Scale scale) {
+template <ExtendedFloat Float>
+Float ApplyScale(Float m, Scale scale) {
   if (scale.power > kSplitPower) {
-    m = ApplyPower(m, PowerOfTen(kSplitPower), scale.divide);
+    m = ApplyPower(m, PowerOfTen<Float>(kSplitPower), scale.divide);
     scale.power -= kSplitPower;
   }
-  return ApplyPower(m, PowerOfTen(scale.power), scale.divide);
+  return ApplyPower(m, PowerOfTen<Float>(scale.power), scale.divide);
 }
 
-}  // namespace
-
-long double ParseNumber(std::string_view text) {
+template <ExtendedFloat Float>
+Float Read(std::string_view text) {
   if (text.find(kThousandsSeparator) != std::string_view::npos) throw ConversionError(text);
   const std::string_view body = StripControlBytes(text);
   if (body.size() > kMaxTextLength) throw ConversionError(text);
   const std::optional<ScannedNumber> number = ScanNumber(body);
   if (!number) throw ConversionError(text);
-  const long double value = ApplyScale(Significand(*number), ScaleOf(*number));
+  const Float value = ApplyScale(Significand<Float>(*number), ScaleOf(*number));
   if (number->length != body.size()) throw ConversionError(text);
   return value;
 }
+
+}  // namespace
+
+Extended ParseNumber(std::string_view text) { return Read<Extended>(text); }
+
+template <ExtendedFloat Float>
+Float ParseNumberIn(std::string_view text) {
+  return Read<Float>(text);
+}
+
+template SoftExtended ParseNumberIn<SoftExtended>(std::string_view text);
+#if QUILLFEN_X87_UNIT
+template X87Extended ParseNumberIn<X87Extended>(std::string_view text);
+#endif
 
 }  // namespace calc

@@ -21,13 +21,16 @@ constexpr long double kEpsilon80In11Digits = 1.0842021725E-19L;
 constexpr long double kEpsilon64In11Digits = 2.2204460493E-16L;
 
 // What differs between writing an 80-bit and a 64-bit value.
+template <ExtendedFloat Float>
 struct WrittenFormat {
-  long double rounding_bias;
+  Float rounding_bias;
   int exponent_width;  // the fewest digits of the exponent in the scientific form
 };
 
-constexpr WrittenFormat kWritten80{kEpsilon80In11Digits, 4};
-constexpr WrittenFormat kWritten64{kEpsilon64In11Digits, 3};
+template <ExtendedFloat Float>
+constexpr WrittenFormat<Float> kWritten80{kEpsilon80In11Digits, 4};
+template <ExtendedFloat Float>
+constexpr WrittenFormat<Float> kWritten64{kEpsilon64In11Digits, 3};
 
 void AppendExponent(std::string& text, int exponent, int min_width) {
   const std::string magnitude = std::to_string(std::abs(exponent));
@@ -103,7 +106,8 @@ std::string GeneralLayout(const DecimalForm& form) {
 
 // Read from the bits: all exponent bits set is an infinity when the significand below the
 // integer bit is zero, else a NaN (the integer bit itself does not count).
-const char* SpecialText(long double value) {
+template <ExtendedFloat Float>
+const char* SpecialText(Float value) {
   const ExtendedBits bits = ExtendedBits::Of(value);
   if (!bits.ExponentAllOnes()) return nullptr;
   constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
@@ -111,28 +115,49 @@ const char* SpecialText(long double value) {
   return bits.Negative() ? "-Inf" : "+Inf";
 }
 
-std::string Format(long double value, const WrittenFormat& format) {
+template <ExtendedFloat Float>
+std::string Format(Float value, const WrittenFormat<Float>& format) {
   if (const char* special = SpecialText(value)) return special;
   return GeneralLayout(detail::DecimalFormOf(value, format.rounding_bias));
 }
 
-std::string Scientific(long double value, const WrittenFormat& format) {
+template <ExtendedFloat Float>
+std::string Scientific(Float value, const WrittenFormat<Float>& format) {
   if (const char* special = SpecialText(value)) return special;
   return ScientificText(detail::DecimalFormOf(value, format.rounding_bias), format.exponent_width);
 }
 
 }  // namespace
 
-std::string FormatNumber80(long double value) { return Format(value, kWritten80); }
+std::string FormatNumber80(Extended value) { return Format(value, kWritten80<Extended>); }
 
-std::string FormatNumber64(double value) { return Format(value, kWritten64); }
+std::string FormatNumber64(double value) { return Format(Extended(value), kWritten64<Extended>); }
 
-long double WholePart(long double value) { return Truncate(value); }
+Extended WholePart(Extended value) { return Truncate(value); }
+
+template <ExtendedFloat Float>
+std::string FormatNumber80In(Float value) {
+  return Format(value, kWritten80<Float>);
+}
+
+template <ExtendedFloat Float>
+std::string FormatNumber64In(double value) {
+  return Format(Float(value), kWritten64<Float>);
+}
+
+template std::string FormatNumber80In(SoftExtended value);
+template std::string FormatNumber64In<SoftExtended>(double value);
+#if QUILLFEN_X87_UNIT
+template std::string FormatNumber80In(X87Extended value);
+template std::string FormatNumber64In<X87Extended>(double value);
+#endif
 
 namespace detail {
 
-std::string ScientificForm80(long double value) { return Scientific(value, kWritten80); }
-std::string ScientificForm64(double value) { return Scientific(value, kWritten64); }
+std::string ScientificForm80(Extended value) { return Scientific(value, kWritten80<Extended>); }
+std::string ScientificForm64(double value) {
+  return Scientific(Extended(value), kWritten64<Extended>);
+}
 
 }  // namespace detail
 

@@ -3,7 +3,6 @@
 // without bound or raise anything but the two errors of reading, and those only from the field's
 // text: a reading written and read back raises nothing, stays finite and keeps its sign.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,26 +23,26 @@ void CheckText(const std::string& text) {
   Require(text.find_first_not_of("0123456789.+-EInfNa") == std::string::npos);
 }
 
-void CheckWriters(long double value80, double value64) {
+void CheckWriters(calc::Extended value80, double value64) {
   CheckText(calc::FormatNumber80(value80));
   CheckText(calc::FormatNumber64(value64));
-  const long double whole = calc::WholePart(value80);
-  Require(!(std::fabs(whole) > std::fabs(value80)));
+  const calc::Extended whole = calc::WholePart(value80);
+  Require(!(Abs(whole) > Abs(value80)));
 }
 
 // An error of reading raised here is not caught: it ends the run as a crash.
-void CheckReadBack(long double reading) {
-  const long double again = calc::ParseNumber(calc::FormatNumber80(reading));
-  Require(std::isfinite(again));
+void CheckReadBack(calc::Extended reading) {
+  const calc::Extended again = calc::ParseNumber(calc::FormatNumber80(reading));
+  Require(IsFinite(again));
   if (reading == 0) {
     Require(again == 0);
   } else {
-    Require(again != 0 && std::signbit(again) == std::signbit(reading));
+    Require(again != 0 && SignBit(again) == SignBit(reading));
   }
 }
 
 // The text read as a field's, or nothing when reading refuses it or overflows.
-std::optional<long double> FieldReading(std::string_view text) {
+std::optional<calc::Extended> FieldReading(std::string_view text) {
   try {
     return calc::ParseNumber(text);
   } catch (const calc::ConversionError&) {
@@ -62,15 +61,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (const std::optional<long double> reading = FieldReading(text)) {
-    Require(std::isfinite(*reading));
+  if (const std::optional<calc::Extended> reading = FieldReading(text)) {
+    Require(IsFinite(*reading));
     CheckReadBack(*reading);
   }
 
-  long double value80 = 0;
+  calc::ExtendedBits bits80;
   double value64 = 0;
-  std::memcpy(&value80, data, std::min<std::size_t>(size, 10));
+  std::memcpy(&bits80.significand, data, std::min<std::size_t>(size, 8));
+  if (size > 8)
+    std::memcpy(&bits80.sign_and_exponent, data + 8, std::min<std::size_t>(size - 8, 2));
   if (size > 10) std::memcpy(&value64, data + 10, std::min<std::size_t>(size - 10, 8));
-  CheckWriters(value80, value64);
+  CheckWriters(bits80.Value(), value64);
   return 0;
 }

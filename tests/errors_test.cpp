@@ -3,10 +3,10 @@
 
 #include <cfloat>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "calc/number_text.h"
+#include "tests/extended_testing.h"
 
 namespace calc {
 namespace {
@@ -39,20 +39,21 @@ TEST(Error, MessagesAreExact) {
 }
 
 TEST(NarrowTo64, RaisesOnlyWhenAFiniteValueRoundsBeyondTheRange) {
-  EXPECT_EQ(NarrowTo64(2.5L), 2.5);
-  EXPECT_EQ(NarrowTo64(1e-400L), 0.0);
-  EXPECT_EQ(NarrowTo64(static_cast<long double>(DBL_MAX) * (1 + 0x1p-60L)), DBL_MAX);
-  EXPECT_TRUE(std::isinf(NarrowTo64(std::numeric_limits<long double>::infinity())));
-  EXPECT_TRUE(std::isnan(NarrowTo64(std::numeric_limits<long double>::quiet_NaN())));
-  EXPECT_THROW(NarrowTo64(1e400L), FloatOverflowError);
-  EXPECT_THROW(NarrowTo64(-static_cast<long double>(DBL_MAX) * 2), FloatOverflowError);
+  const Extended max64 = Extended(DBL_MAX);
+  EXPECT_EQ(NarrowTo64(Extended(2.5L)), 2.5);
+  EXPECT_EQ(NarrowTo64(Extended(1e-400L)), 0.0);
+  EXPECT_EQ(NarrowTo64(max64 * Extended(1 + 0x1p-60L)), DBL_MAX);
+  EXPECT_TRUE(std::isinf(NarrowTo64(testing::kInf)));
+  EXPECT_TRUE(std::isnan(NarrowTo64(testing::kNaN)));
+  EXPECT_THROW(NarrowTo64(Extended(1e400L)), FloatOverflowError);
+  EXPECT_THROW(NarrowTo64(-max64 * 2), FloatOverflowError);
 }
 
 TEST(CheckedProduct, RaisesOnlyWhenFiniteOperandsOverflow) {
-  EXPECT_EQ(CheckedProduct(1e4000L, 1e-4000L) > 0.99L, true);
-  EXPECT_TRUE(std::isinf(CheckedProduct(std::numeric_limits<long double>::infinity(), 2)));
-  EXPECT_THROW(CheckedProduct(1e4000L, 1e4000L), FloatOverflowError);
-  EXPECT_THROW(CheckedProduct(-1e4000L, 1e4000L), FloatOverflowError);
+  EXPECT_EQ(CheckedProduct<Extended>(1e4000L, 1e-4000L) > 0.99L, true);
+  EXPECT_TRUE(IsInf(CheckedProduct<Extended>(testing::kInf, 2)));
+  EXPECT_THROW(CheckedProduct<Extended>(1e4000L, 1e4000L), FloatOverflowError);
+  EXPECT_THROW(CheckedProduct<Extended>(-1e4000L, 1e4000L), FloatOverflowError);
 }
 
 }  // namespace

@@ -17,13 +17,13 @@ using testing::SameValue;
 
 struct ReadCase {
   std::string text;
-  long double expected;
+  Extended expected;
 };
 
 class AcceptedText : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(AcceptedText, ReadsToItsValue) {
-  const long double value = ParseNumber(GetParam().text);
+  const Extended value = ParseNumber(GetParam().text);
   EXPECT_TRUE(SameValue(value, GetParam().expected))
       << Describe(value) << " instead of " << Describe(GetParam().expected);
 }
@@ -33,9 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadCase{"300", 300}, ReadCase{" \t300\r\n", 300},
                       ReadCase{std::string("\0\x01\x1f 300\x20\x7", 9), 300}, ReadCase{"+300", 300},
                       ReadCase{"-300", -300}, ReadCase{"3e2", 300}, ReadCase{"3E+2", 300},
-                      ReadCase{"30000e-2", 300}, ReadCase{".5", 0.5}, ReadCase{"5.", 5},
-                      ReadCase{"-.5", -0.5}, ReadCase{"1.e5", 100000}, ReadCase{"00.5e1", 5},
-                      ReadCase{"-0", -0.0L}, ReadCase{"0.1", 0.1L}, ReadCase{"2.5", 2.5},
+                      ReadCase{"30000e-2", 300}, ReadCase{".5", 0.5L}, ReadCase{"5.", 5},
+                      ReadCase{"-.5", -0.5L}, ReadCase{"1.e5", 100000}, ReadCase{"00.5e1", 5},
+                      ReadCase{"-0", -0.0L}, ReadCase{"0.1", 0.1L}, ReadCase{"2.5", 2.5L},
                       ReadCase{"1e0000000000000000000000005", 100000},
                       ReadCase{"18446744073709551615", 18446744073709551615.0L},
                       ReadCase{"1e-5000", 0.0L}, ReadCase{"-1e-5000", -0.0L},
@@ -86,18 +86,20 @@ INSTANTIATE_TEST_SUITE_P(Texts, OverflowingText,
 
 TEST(ParseNumber, ReadsAllOf255DigitsButNoMore) {
   const std::string ones(255, '1');
-  const long double value = ParseNumber("  " + ones + "\n");
+  const Extended value = ParseNumber("  " + ones + "\n");
   EXPECT_NEAR(static_cast<double>(value / 1.1111111111111111111e254L), 1.0, 1e-15);
   EXPECT_THROW(ParseNumber(ones + "1"), ConversionError);
 }
 
 TEST(ParseNumber, KeepsTheFullExtendedRange) {
-  const long double large = ParseNumber("1e4932");
-  EXPECT_GT(large, static_cast<long double>(DBL_MAX));
-  EXPECT_TRUE(std::isfinite(large));
+  const Extended large = ParseNumber("1e4932");
+  EXPECT_GT(large, Extended(DBL_MAX));
+  EXPECT_TRUE(IsFinite(large));
   EXPECT_NEAR(static_cast<double>(large / 1e4932L), 1.0, 1e-15);
 
-  EXPECT_EQ(std::fpclassify(ParseNumber("1e-4940")), FP_SUBNORMAL);
+  const ExtendedBits subnormal = ExtendedBits::Of(ParseNumber("1e-4940"));
+  EXPECT_EQ(subnormal.sign_and_exponent, 0);
+  EXPECT_NE(subnormal.significand, 0u);
   EXPECT_NEAR(static_cast<double>(ParseNumber("1e-4940") / 1e-4940L), 1.0, 1e-6);
 }
 
@@ -122,7 +124,7 @@ TEST(ParseNumber, DoesNotDependOnTheLocale) {
   const ScopedNumericLocale russian("ru_RU.UTF-8");
   ASSERT_TRUE(russian.IsSet()) << "the locale ru_RU.UTF-8 is missing (Debian: locales-all)";
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-  EXPECT_TRUE(SameValue(ParseNumber("2.5"), 2.5L));
+  EXPECT_TRUE(SameValue<Extended>(ParseNumber("2.5"), 2.5L));
   EXPECT_THROW(ParseNumber("2,5"), ConversionError);
   EXPECT_EQ(FormatNumber80(2.5L), "2.5");
 }

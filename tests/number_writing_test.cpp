@@ -24,7 +24,7 @@ using testing::SameValue;
 // One value as both writers see it: the 80-bit and the 64-bit value nearest to it.
 struct WriteCase {
   const char* label;
-  long double value80;
+  Extended value80;
   double value64;
   const char* text80;
   std::optional<const char*> text64;  // nullopt when the value is not a 64-bit one
@@ -47,14 +47,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WriteCase{"zero", 0.0L, 0.0, "0", "0"}, WriteCase{"negative zero", -0.0L, -0.0, "0", "0"},
         WriteCase{"one", 1, 1, "1", "1"}, WriteCase{"600", 600, 600, "600", "600"},
-        WriteCase{"-2.5", -2.5, -2.5, "-2.5", "-2.5"},
+        WriteCase{"-2.5", -2.5L, -2.5, "-2.5", "-2.5"},
         WriteCase{"3.145728", 3.145728L, 3.145728, "3.145728", "3.145728"},
-        WriteCase{"2048/300", 2048.0L / 300, 2048.0 / 300, "6.82666666666667", "6.82666666666667"},
-        WriteCase{"1536/300", 1536.0L / 300, 1536.0 / 300, "5.12", "5.12"},
-        WriteCase{"2048/72", 2048.0L / 72, 2048.0 / 72, "28.4444444444444", "28.4444444444444"},
-        WriteCase{"1/3", 1.0L / 3, 1.0 / 3, "0.333333333333333", "0.333333333333333"},
-        WriteCase{"2/3", 2.0L / 3, 2.0 / 3, "0.666666666666667", "0.666666666666667"},
-        WriteCase{"-100/3", -100.0L / 3, -100.0 / 3, "-33.3333333333333", "-33.3333333333333"},
+        WriteCase{"2048/300", Extended(2048) / 300, 2048.0 / 300, "6.82666666666667",
+                  "6.82666666666667"},
+        WriteCase{"1536/300", Extended(1536) / 300, 1536.0 / 300, "5.12", "5.12"},
+        WriteCase{"2048/72", Extended(2048) / 72, 2048.0 / 72, "28.4444444444444",
+                  "28.4444444444444"},
+        WriteCase{"1/3", Extended(1) / 3, 1.0 / 3, "0.333333333333333", "0.333333333333333"},
+        WriteCase{"2/3", Extended(2) / 3, 2.0 / 3, "0.666666666666667", "0.666666666666667"},
+        WriteCase{"-100/3", Extended(-100) / 3, -100.0 / 3, "-33.3333333333333",
+                  "-33.3333333333333"},
         WriteCase{"0.0001", 0.0001L, 0.0001, "0.0001", "0.0001"},
         WriteCase{"0.00001", 0.00001L, 0.00001, "0.00001", "0.00001"},
         WriteCase{"0.0000123456789012345", 0.0000123456789012345L, 0.0000123456789012345,
@@ -83,18 +86,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "0.123456789012346", "0.123456789012346"},
         WriteCase{"0.8561907394052604", 0.8561907394052604L, 0.8561907394052604, "0.85619073940526",
                   "0.856190739405261"},
-        WriteCase{"1.829416799111415 as a 64-bit value", 1.829416799111415, 1.829416799111415,
-                  "1.82941679911141", "1.82941679911142"},
+        WriteCase{"1.829416799111415 as a 64-bit value", Extended(1.829416799111415),
+                  1.829416799111415, "1.82941679911141", "1.82941679911142"},
         // Rounds up only because the 80-bit writer's epsilon, 1.0842021725E-19, lies above 2^-63.
         WriteCase{"two 80-bit steps below 0.7499999999999995", 0xb.fffffffffffdbf7p-4L, 0, "0.75",
                   std::nullopt},
-        WriteCase{"largest 64-bit", DBL_MAX, DBL_MAX, "1.79769313486232E308",
+        WriteCase{"largest 64-bit", Extended(DBL_MAX), DBL_MAX, "1.79769313486232E308",
                   "1.79769313486232E308"},
-        WriteCase{"smallest 64-bit subnormal", DBL_TRUE_MIN, DBL_TRUE_MIN, "4.94065645841247E-324",
-                  "4.94065645841247E-324"},
+        WriteCase{"smallest 64-bit subnormal", Extended(DBL_TRUE_MIN), DBL_TRUE_MIN,
+                  "4.94065645841247E-324", "4.94065645841247E-324"},
         WriteCase{"1.18E4932", 1.18E4932L, 0, "1.18E4932", std::nullopt},
         WriteCase{"largest 80-bit", kMax80, 0, "1.18973149535723E4932", std::nullopt},
-        WriteCase{"smallest 80-bit subnormal", LDBL_TRUE_MIN, 0, "3.64519953188247E-4951",
+        WriteCase{"smallest 80-bit subnormal", testing::kTrueMin80, 0, "3.64519953188247E-4951",
                   std::nullopt},
         WriteCase{"-1.5E-4000", -1.5E-4000L, 0, "-1.5E-4000", std::nullopt},
         WriteCase{"+Inf", kInf, HUGE_VAL, "+Inf", "+Inf"},
@@ -102,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NaN", kNaN, NAN, "Nan", "Nan"}, WriteCase{"-NaN", -kNaN, -NAN, "Nan", "Nan"}));
 
 struct ScientificCase {
-  long double value;
+  Extended value;
   const char* form80;
   const char* form64;
 };
@@ -120,7 +123,7 @@ TEST_P(ScientificForm, HasFifteenDigitsOrSixteenAfterACarry) {
 INSTANTIATE_TEST_SUITE_P(
     Values, ScientificForm,
     ::testing::Values(ScientificCase{600, " 6.00000000000000E+0002", " 6.00000000000000E+002"},
-                      ScientificCase{-2.5, "-2.50000000000000E+0000", "-2.50000000000000E+000"},
+                      ScientificCase{-2.5L, "-2.50000000000000E+0000", "-2.50000000000000E+000"},
                       ScientificCase{0.00001L, " 1.00000000000000E-0005", " 1.00000000000000E-005"},
                       ScientificCase{-0.0L, "-0.00000000000000E+0000", "-0.00000000000000E+000"},
                       ScientificCase{999999999999999.9L, " 1.000000000000000E+0015",
@@ -151,7 +154,7 @@ TEST(Writers, AgreeWithIntegerArithmeticOnRandomIntegers) {
     const int bits = 1 + static_cast<int>(random() % 63);
     const std::uint64_t n = random() >> (64 - bits);
     const std::string expected = ExpectedIntegerText(n);
-    ASSERT_EQ(FormatNumber80(static_cast<long double>(n)), expected) << n;
+    ASSERT_EQ(FormatNumber80(Extended(n)), expected) << n;
     if (n < (std::uint64_t{1} << 53)) {
       ASSERT_EQ(FormatNumber64(static_cast<double>(n)), expected) << n;
     }
@@ -163,55 +166,64 @@ TEST(Writers, TextReadsBackWithinHalfAUnitOfTheFifteenthDigit) {
   std::uniform_real_distribution<double> mantissa(1.0, 10.0);
   std::uniform_int_distribution<int> exponent(-4900, 4900);
   for (int i = 0; i < 20000; ++i) {
-    const long double value = static_cast<long double>(mantissa(random)) *
-                              std::pow(10.0L, exponent(random)) * (random() % 2 ? -1 : 1);
-    const long double read_back = ParseNumber(FormatNumber80(value));
-    ASSERT_LE(std::fabs(read_back - value), std::fabs(value) * 5.5e-15L) << FormatNumber80(value);
+    const Extended power = ParseNumber("1e" + std::to_string(exponent(random)));
+    const Extended value = Extended(mantissa(random)) * power * (random() % 2 ? -1 : 1);
+    const Extended read_back = ParseNumber(FormatNumber80(value));
+    ASSERT_LE(Abs(read_back - value), Abs(value) * 5.5e-15L) << FormatNumber80(value);
   }
 }
 
-// The fraction's digits on integers against the same steps on the x87 unit: every
+// The fraction's digits on integers against the same steps in the extended arithmetic: every
 // intermediate value bit for bit, and every digit.
-void ExpectSameStepsAsX87(long double d) {
-  detail::FractionDigits fraction(d);
+void ExpectSameStepsAsExtended(Extended d) {
+  detail::FractionDigits fraction(ExtendedBits::Of(d));
   for (int i = 0; i < 15; ++i) {
-    d = d > 1.0L ? (d - std::trunc(d)) * 10.0L : d * 10.0L;
+    d = d > 1 ? (d - WholePart(d)) * 10 : d * 10;
     const int digit = fraction.Next();
-    ASSERT_TRUE(SameValue(fraction.Value(), d))
-        << "step " << i << ": " << testing::Describe(fraction.Value()) << " instead of "
-        << testing::Describe(d);
-    ASSERT_EQ(digit, static_cast<int>(std::trunc(d))) << "step " << i;
+    const Extended value = fraction.Bits().Value();
+    ASSERT_TRUE(SameValue(value, d)) << "step " << i << ": " << testing::Describe(value)
+                                     << " instead of " << testing::Describe(d);
+    ASSERT_EQ(digit, static_cast<int>(static_cast<double>(WholePart(d)))) << "step " << i;
   }
 }
 
-TEST(FractionDigits, RoundLikeTheX87Unit) {
-  std::vector<long double> fractions = {0.0L,     0.1L,   0.5L,        0.7L,
-                                        1.0L / 3, 0.999L, 0x1p-64L,    1.0L - 0x1p-64L,
-                                        0.0625L,  1e-19L, 0.99999999L, 0.123456789012345678L};
+TEST(FractionDigits, RoundLikeTheExtendedArithmetic) {
+  std::vector<Extended> fractions = {0.0L,
+                                     0.1L,
+                                     0.5L,
+                                     0.7L,
+                                     Extended(1) / 3,
+                                     0.999L,
+                                     0x1p-64L,
+                                     1.0L - 0x1p-64L,
+                                     0.0625L,
+                                     1e-19L,
+                                     0.99999999L,
+                                     0.123456789012345678L};
   std::mt19937_64 random(1987);
   for (int i = 0; i < 200000; ++i) {
     const std::uint64_t significand = random() | (std::uint64_t{1} << 63);
     const auto exponent = static_cast<std::uint16_t>(16383 - 1 - static_cast<int>(random() % 70));
     fractions.push_back(ExtendedBits{significand, exponent}.Value());
   }
-  for (long double d : fractions) {
+  for (Extended d : fractions) {
     SCOPED_TRACE(testing::Describe(d));
-    ExpectSameStepsAsX87(d);
+    ExpectSameStepsAsExtended(d);
     if (HasFatalFailure()) return;
   }
 }
 
 TEST(FractionDigits, CountAnythingButAFractionAsZero) {
-  const long double unnormal = ExtendedBits{0x3000000000000000, 16383 - 20}.Value();
-  for (long double d : {kNaN, kInf, unnormal, LDBL_TRUE_MIN, -0.5L}) {
-    detail::FractionDigits fraction(d);
+  const Extended unnormal = ExtendedBits{0x3000000000000000, 16383 - 20}.Value();
+  for (Extended d : {kNaN, kInf, unnormal, testing::kTrueMin80, Extended(-0.5L)}) {
+    detail::FractionDigits fraction(ExtendedBits::Of(d));
     for (int i = 0; i < 15; ++i) EXPECT_EQ(fraction.Next(), 0) << testing::Describe(d);
   }
 }
 
 struct WholePartCase {
-  long double value;
-  long double expected;
+  Extended value;
+  Extended expected;
 };
 
 void PrintTo(const WholePartCase& c, std::ostream* out) { *out << testing::Describe(c.value); }
@@ -221,7 +233,7 @@ class WholePartOf : public ::testing::TestWithParam<WholePartCase> {};
 TEST_P(WholePartOf, TruncatesTowardZeroInAnyRoundingMode) {
   for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
     std::fesetround(mode);
-    const long double result = WholePart(GetParam().value);
+    const Extended result = WholePart(GetParam().value);
     const int mode_after = std::fegetround();
     std::fesetround(FE_TONEAREST);
     EXPECT_TRUE(SameValue(result, GetParam().expected)) << testing::Describe(result);
