@@ -2,10 +2,15 @@
 # Sourced by the run and test scripts; uses apt-get as root, sudo otherwise.
 install_missing_packages() {
   local missing=()
-  local package
+  local package arch native
+  native=$(dpkg --print-architecture)
   for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
-      missing+=("$package")
+    # A name without an architecture means this machine's (or one for all), not another
+    # architecture's of the same name.
+    arch=${package#*:}
+    [ "$arch" == "$package" ] && arch=$native
+    dpkg-query -W -f='${Status} ${Architecture}\n' "$package" 2>/dev/null |
+      grep -qE "^install ok installed ($arch|all)\$" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
 
