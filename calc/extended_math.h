@@ -48,8 +48,9 @@ concept ExtendedFloat = std::same_as<Float, SoftExtended>
     ;
 
 // a * b rounded to 80 bits; raises FloatOverflowError when finite operands give an infinity.
+// Like NarrowTo64, always inlined: an error's stack starts in the function that computes.
 template <ExtendedFloat Float>
-Float CheckedProduct(Float a, Float b) {
+[[gnu::always_inline]] inline Float CheckedProduct(Float a, Float b) {
   const Float product = a * b;
   if (IsInf(product) && IsFinite(a) && IsFinite(b)) [[unlikely]] {
     throw FloatOverflowError();
@@ -60,7 +61,7 @@ Float CheckedProduct(Float a, Float b) {
 // value rounded to nearest 64-bit, as stored into a 64-bit variable; raises FloatOverflowError
 // when a finite value rounds beyond the 64-bit range.
 template <ExtendedFloat Float>
-double NarrowTo64(Float value) {
+[[gnu::always_inline]] inline double NarrowTo64(Float value) {
   const double narrowed = static_cast<double>(value);
   if (std::isinf(narrowed) && IsFinite(value)) [[unlikely]] {
     throw FloatOverflowError();

@@ -146,8 +146,9 @@ Float ApplyScale(Float m, Scale scale) {
   return ApplyPower(m, PowerOfTen<Float>(scale.power), scale.divide);
 }
 
+// Inlined into ParseNumber, so that an error's stack starts there.
 template <ExtendedFloat Float>
-Float Read(std::string_view text) {
+[[gnu::always_inline]] inline Float Read(std::string_view text) {
   if (text.find(kThousandsSeparator) != std::string_view::npos) throw ConversionError(text);
   const std::string_view body = StripControlBytes(text);
   if (body.size() > kMaxTextLength) throw ConversionError(text);

@@ -136,6 +136,7 @@ class SoftExtended {
     }
     // The significand's bits below the 53 kept, more below the 64-bit normal range.
     int exponent = u.exponent - kBias + 1023;
+    if (exponent >= 0x7FF) return std::bit_cast<double>(sign | kInfinityBits);
     int dropped = 11;
     if (exponent < 1) {
       dropped += 1 - exponent;
@@ -403,5 +404,12 @@ class SoftExtended {
   std::uint64_t significand_ = 0;
   std::uint16_t sign_and_exponent_ = 0;
 };
+
+// Found by qualified names too, like the functions of the x87 backend.
+constexpr bool SignBit(SoftExtended value);
+constexpr SoftExtended Abs(SoftExtended value);
+constexpr bool IsNaN(SoftExtended value);
+constexpr bool IsInf(SoftExtended value);
+constexpr bool IsFinite(SoftExtended value);
 
 }  // namespace calc

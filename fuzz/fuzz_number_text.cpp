@@ -27,17 +27,17 @@ void CheckWriters(calc::Extended value80, double value64) {
   CheckText(calc::FormatNumber80(value80));
   CheckText(calc::FormatNumber64(value64));
   const calc::Extended whole = calc::WholePart(value80);
-  Require(!(Abs(whole) > Abs(value80)));
+  Require(!(calc::Abs(whole) > calc::Abs(value80)));
 }
 
 // An error of reading raised here is not caught: it ends the run as a crash.
 void CheckReadBack(calc::Extended reading) {
   const calc::Extended again = calc::ParseNumber(calc::FormatNumber80(reading));
-  Require(IsFinite(again));
+  Require(calc::IsFinite(again));
   if (reading == 0) {
     Require(again == 0);
   } else {
-    Require(again != 0 && SignBit(again) == SignBit(reading));
+    Require(again != 0 && calc::SignBit(again) == calc::SignBit(reading));
   }
 }
 
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (const std::optional<calc::Extended> reading = FieldReading(text)) {
-    Require(IsFinite(*reading));
+    Require(calc::IsFinite(*reading));
     CheckReadBack(*reading);
   }
 
