@@ -59,6 +59,29 @@ install_arm64_packages() {
   fi
 }
 
+# For the build scripts' --arch ARCH: installs what building for ARCH needs, and leaves in
+# `arch_options` the CMake options for it, in `arch_suffix` the build folder's suffix and in
+# `arch_runner` the command that runs its programs here (all empty for this machine's own).
+use_architecture() {  # architecture
+  arch_options=()
+  arch_suffix=""
+  arch_runner=()
+  case "$1" in
+    "$(dpkg --print-architecture)") ;;
+    arm64)
+      install_arm64_packages
+      arch_options=("-DCMAKE_TOOLCHAIN_FILE=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." &&
+        pwd)/cmake/aarch64-linux-gnu.cmake")
+      arch_suffix=-arm64
+      arch_runner=(qemu-aarch64 -L /)
+      ;;
+    *)
+      echo "Builds for $(dpkg --print-architecture) and arm64, not for '$1'" >&2
+      exit 2
+      ;;
+  esac
+}
+
 # What building and running the program needs: fonts with Arial's metrics and Cyrillic letters
 # included, as the window asks for Arial.
 BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation)
