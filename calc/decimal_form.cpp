@@ -26,17 +26,19 @@ Float Frac(Float x) {
 // trunc(x) for 0 <= x < 2^63, without leaving the x87 registers: adding and taking away 2^63
 // rounds x to the nearest whole number, which is one too high when x was rounded up. The walk
 // over the whole digits uses it so that no round trip through memory lies on its chain of
-// dependent operations.
+// dependent operations. The integer backend truncates the bits, which is cheaper there.
 template <ExtendedFloat Float>
 Float TruncateSmall(Float x) {
-  constexpr Float kTwoTo63 = 0x1p63L;
-  Float whole = (x + kTwoTo63) - kTwoTo63;
-  if (whole > x) whole -= Float(1);
-  return whole;
+  if constexpr (std::same_as<Float, SoftExtended>) {
+    return Truncate(x);
+  } else {
+    constexpr Float kTwoTo63 = 0x1p63L;
+    Float whole = (x + kTwoTo63) - kTwoTo63;
+    if (whole > x) whole -= Float(1);
+    return whole;
+  }
 }
 
-// trunc(x) of a digit-sized value as an int, read from the bits: a plain conversion would switch
-// the x87 rounding mode there and back on every digit.
 template <ExtendedFloat Float>
 int DigitOf(Float x) {
   const ExtendedBits bits = ExtendedBits::Of(x);

@@ -163,9 +163,14 @@ template <ExtendedFloat Float>
 
 Extended ParseNumber(std::string_view text) { return Read<Extended>(text); }
 
+// The program's own backend reads through ParseNumber, so that its reading is compiled once.
 template <ExtendedFloat Float>
 Float ParseNumberIn(std::string_view text) {
-  return Read<Float>(text);
+  if constexpr (std::same_as<Float, Extended>) {
+    return ParseNumber(text);
+  } else {
+    return Read<Float>(text);
+  }
 }
 
 template SoftExtended ParseNumberIn<SoftExtended>(std::string_view text);

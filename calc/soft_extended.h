@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace calc {
 
@@ -22,7 +23,7 @@ class SoftExtended {
 
   // Exact.
   template <std::integral Integer>
-  constexpr SoftExtended(Integer n) {  // NOLINT: integers convert exactly, as to long double
+  constexpr SoftExtended(Integer n) {  // implicit, as to long double
     bool negative = false;
     if constexpr (std::is_signed_v<Integer>) negative = n < 0;
     const auto magnitude =
@@ -58,8 +59,10 @@ class SoftExtended {
   }
 
   // A constant written as a long double literal, rounded to 64 significant bits where long double
-  // has more of them (on x86 it is this format already).
-  consteval SoftExtended(long double literal) {  // NOLINT: literals convert implicitly
+  // has more of them (on x86 it is this format already). A decimal literal is rounded twice
+  // there, which gives another value only for one within 2^-113 of halfway between two 64-bit
+  // values; the program's constants are not.
+  consteval SoftExtended(long double literal) {  // implicit, for constants in expressions
     static_assert(std::numeric_limits<long double>::digits >= 64);
     const bool negative = __builtin_copysignl(1.0L, literal) < 0;
     long double magnitude = negative ? -literal : literal;
@@ -301,7 +304,69 @@ class SoftExtended {
     return u.kind == Kind::kNaN || u.kind == Kind::kInvalid;
   }
 
+  static constexpr bool IsNormal(SoftExtended value) {
+    const int exponent = value.sign_and_exponent_ & kMaxExponent;
+    return exponent != 0 && exponent != kMaxExponent && (value.significand_ & kIntegerBit) != 0;
+  }
+
+  // The common sums of two normal values on 64-bit words: where the bits shifted out of the
+  // smaller operand fit one word and a difference stays normal. False for the rest.
+  static constexpr bool AddNormal(SoftExtended a, SoftExtended b, bool subtract,
+                                  SoftExtended& result) {
+    int exponent = a.sign_and_exponent_ & kMaxExponent;
+    int smaller_exponent = b.sign_and_exponent_ & kMaxExponent;
+    bool negative = (a.sign_and_exponent_ & kSignBit) != 0;
+    bool smaller_negative = ((b.sign_and_exponent_ & kSignBit) != 0) != subtract;
+    std::uint64_t larger = a.significand_;
+    std::uint64_t smaller = b.significand_;
+    if (exponent < smaller_exponent || (exponent == smaller_exponent && larger < smaller)) {
+      std::swap(exponent, smaller_exponent);
+      std::swap(negative, smaller_negative);
+      std::swap(larger, smaller);
+    }
+    const int distance = exponent - smaller_exponent;
+    if (distance > 63 || (distance == 1 && negative != smaller_negative)) return false;
+    const std::uint64_t aligned = smaller >> distance;
+    const std::uint64_t shifted_out = distance == 0 ? 0 : smaller << (64 - distance);
+    std::uint64_t kept = 0;
+    std::uint64_t rest = 0;  // the bits below kept, the rounding bit at the top
+    if (negative == smaller_negative) {
+      const std::uint64_t sum = larger + aligned;
+      if (sum >= larger) {
+        kept = sum;
+        rest = shifted_out;
+      } else {  // a carry out of the top bit
+        kept = sum >> 1 | kIntegerBit;
+        rest = sum << 63 | shifted_out >> 1;  // no bit lost: at most 63 were shifted out
+        ++exponent;
+      }
+    } else {
+      // Exact when the exponents are equal; at least 2^62 when they are two or more apart.
+      const std::uint64_t difference = larger - aligned - (shifted_out != 0 ? 1 : 0);
+      rest = 0 - shifted_out;
+      if (difference == 0) {
+        result = SoftExtended();  // exact cancellation: +0 when rounding to nearest
+        return true;
+      }
+      const int shift = std::countl_zero(difference);
+      if (shift >= exponent) return false;  // a subnormal result
+      kept = shift == 0 ? difference : difference << shift | rest >> (64 - shift);
+      rest <<= shift;
+      exponent -= shift;
+    }
+    if (rest > kIntegerBit || (rest == kIntegerBit && (kept & 1) != 0)) {
+      if (++kept == 0) {
+        kept = kIntegerBit;
+        ++exponent;
+      }
+    }
+    result = exponent >= kMaxExponent ? Infinity(negative)
+                                      : FromFields(kept, Fields(negative, exponent));
+    return true;
+  }
+
   static constexpr SoftExtended Add(SoftExtended a, SoftExtended b, bool subtract) {
+    if (SoftExtended sum; IsNormal(a) && IsNormal(b) && AddNormal(a, b, subtract, sum)) return sum;
     Unpacked ua = a.Unpack();
     Unpacked ub = b.Unpack();
     if (IsNaNOrInvalid(ua) || IsNaNOrInvalid(ub)) return PropagateNaN(a, ua, b, ub);
@@ -364,14 +429,44 @@ class SoftExtended {
     if (ua.kind == Kind::kZero) return FromFields(0, Fields(negative, 0));
     // A 64-bit quotient with its top bit set, then one more bit and whether anything remains.
     const bool at_least_one = ua.significand >= ub.significand;
-    const Wide dividend = static_cast<Wide>(ua.significand) << (at_least_one ? 63 : 64);
-    const auto quotient = static_cast<std::uint64_t>(dividend / ub.significand);
-    const Wide twice_remainder = (dividend % ub.significand) << 1;
+    const Division division =
+        at_least_one ? DivideWide(ua.significand >> 1, ua.significand << 63, ub.significand)
+                     : DivideWide(ua.significand, 0, ub.significand);
+    const std::uint64_t quotient = division.quotient;
+    const Wide twice_remainder = static_cast<Wide>(division.remainder) << 1;
     const bool next_bit = twice_remainder >= ub.significand;
     const bool inexact = twice_remainder != (next_bit ? ub.significand : 0);
     const Wide m = static_cast<Wide>(quotient) << 64 | static_cast<Wide>(next_bit) << 63 |
                    static_cast<Wide>(inexact);
     return RoundAndPack(negative, ua.exponent - ub.exponent + kBias - (at_least_one ? 0 : 1), m);
+  }
+
+  struct Division {
+    std::uint64_t quotient;
+    std::uint64_t remainder;
+  };
+
+  // (high * 2^64 + low) / divisor, for a divisor with its top bit set and high below it, by
+  // multiplying with the divisor's reciprocal (Moller and Granlund, "Improved division by
+  // invariant integers"). The reciprocal depends on the divisor alone, so that a chain of
+  // divisions by one value, such as by ten, waits on multiplications rather than on divisions.
+  static constexpr Division DivideWide(std::uint64_t high, std::uint64_t low,
+                                       std::uint64_t divisor) {
+    const auto reciprocal = static_cast<std::uint64_t>(
+        (static_cast<Wide>(~divisor) << 64 | ~std::uint64_t{0}) / divisor);
+    const Wide estimate =
+        static_cast<Wide>(reciprocal) * high + (static_cast<Wide>(high) << 64 | low);
+    std::uint64_t quotient = static_cast<std::uint64_t>(estimate >> 64) + 1;
+    std::uint64_t remainder = low - quotient * divisor;
+    if (remainder > static_cast<std::uint64_t>(estimate)) {
+      --quotient;
+      remainder += divisor;
+    }
+    if (remainder >= divisor) [[unlikely]] {
+      ++quotient;
+      remainder -= divisor;
+    }
+    return {quotient, remainder};
   }
 
   static constexpr int CountLeadingZeros(Wide m) {
@@ -381,6 +476,18 @@ class SoftExtended {
   }
 
   static constexpr std::partial_ordering Compare(SoftExtended a, SoftExtended b) {
+    if (IsNormal(a) && IsNormal(b)) {
+      // Normal values of one sign are ordered as their exponent and significand fields.
+      const bool negative = SignBit(a);
+      if (negative != SignBit(b)) {
+        return negative ? std::partial_ordering::less : std::partial_ordering::greater;
+      }
+      const Wide magnitude_a =
+          static_cast<Wide>(a.sign_and_exponent_ & kMaxExponent) << 64 | a.significand_;
+      const Wide magnitude_b =
+          static_cast<Wide>(b.sign_and_exponent_ & kMaxExponent) << 64 | b.significand_;
+      return negative ? magnitude_b <=> magnitude_a : magnitude_a <=> magnitude_b;
+    }
     const Unpacked ua = a.Unpack();
     const Unpacked ub = b.Unpack();
     if (IsNaNOrInvalid(ua) || IsNaNOrInvalid(ub)) return std::partial_ordering::unordered;
