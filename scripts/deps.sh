@@ -2,27 +2,84 @@
 # Sourced by the run and test scripts; uses apt-get as root, sudo otherwise.
 install_missing_packages() {
   local missing=()
-  local package
+  local package arch native
+  native=$(dpkg --print-architecture)
   for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
-      missing+=("$package")
+    # A name without an architecture means this machine's (or one for all), not another
+    # architecture's of the same name.
+    arch=${package#*:}
+    [ "$arch" == "$package" ] && arch=$native
+    dpkg-query -W -f='${Status} ${Architecture}\n' "$package" 2>/dev/null |
+      grep -qE "^install ok installed ($arch|all)\$" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
 
-  local apt=(apt-get)
-  if [ "$(id -u)" -ne 0 ]; then
-    if command -v sudo >/dev/null 2>&1; then
-      apt=(sudo apt-get)
-    else
-      echo "Missing packages. Install them as root, then run this again:" >&2
-      echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
-      exit 1
-    fi
-  fi
   echo "Installing ${missing[*]}" >&2
-  "${apt[@]}" update -qq >/dev/null
-  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
+  # Another apt-get running at the same time is waited for rather than failed on.
+  local wait=(-o DPkg::Lock::Timeout=900)
+  as_root "apt-get update && apt-get install -y ${missing[*]}" \
+    apt-get "${wait[@]}" update -qq >/dev/null
+  DEBIAN_FRONTEND=noninteractive as_root "" apt-get "${wait[@]}" install -y -qq \
+    --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Runs a command as root: directly when we are root, through sudo otherwise. Without sudo it
+# stops, telling the user to run the first argument as root.
+as_root() {
+  local instead=$1
+  shift
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo --preserve-env=DEBIAN_FRONTEND "$@"
+  else
+    echo "Run this as root, then run this script again:" >&2
+    echo "  ${instead:-$*}" >&2
+    exit 1
+  fi
+}
+
+# Installs what the arm64 build and its tests under QEMU need, adding arm64 to dpkg's
+# architectures first: the cross compiler, the emulator, and the arm64 libraries beside the
+# native ones (multiarch). The tests' X server and tools stay the native ones.
+install_arm64_packages() {
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    as_root "dpkg --add-architecture arm64" dpkg --add-architecture arm64
+  fi
+  install_missing_packages "${ARM64_PACKAGES[@]}"
+
+  # On an arm64 machine the packages' triggers write gdk-pixbuf's list of image loaders and
+  # GTK's list of input methods by running arm64 programs; here they run under QEMU.
+  local lib=/usr/lib/aarch64-linux-gnu
+  if [ ! -s "$lib/gdk-pixbuf-2.0/2.10.0/loaders.cache" ]; then
+    as_root "" qemu-aarch64 -L / "$lib/gdk-pixbuf-2.0/gdk-pixbuf-query-loaders" --update-cache
+  fi
+  if [ ! -s "$lib/gtk-2.0/2.10.0/immodules.cache" ]; then
+    as_root "" qemu-aarch64 -L / "$lib/libgtk2.0-0/gtk-query-immodules-2.0" --update-cache
+  fi
+}
+
+# For the build scripts' --arch ARCH: installs what building for ARCH needs, and leaves in
+# `arch_options` the CMake options for it, in `arch_suffix` the build folder's suffix and in
+# `arch_runner` the command that runs its programs here (all empty for this machine's own).
+use_architecture() {  # architecture
+  arch_options=()
+  arch_suffix=""
+  arch_runner=()
+  case "$1" in
+    "$(dpkg --print-architecture)") ;;
+    arm64)
+      install_arm64_packages
+      arch_options=("-DCMAKE_TOOLCHAIN_FILE=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." &&
+        pwd)/cmake/aarch64-linux-gnu.cmake")
+      arch_suffix=-arm64
+      arch_runner=(qemu-aarch64 -L /)
+      ;;
+    *)
+      echo "Builds for $(dpkg --print-architecture) and arm64, not for '$1'" >&2
+      exit 2
+      ;;
+  esac
 }
 
 # What building and running the program needs: fonts with Arial's metrics and Cyrillic letters
@@ -37,3 +94,7 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x
   libgail-common desktop-file-utils appstream dpkg-dev groff-base lintian
   xclip imagemagick clang libclang-rt-14-dev valgrind locales-all
   webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf)
+# The arm64 build: the cross compiler and the emulator run here, the rest are arm64 libraries;
+# the accessibility module and the image loaders for the end-to-end tests.
+ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user libgtk2.0-dev:arm64 libgtest-dev:arm64
+  libgail-common:arm64 librsvg2-common:arm64)

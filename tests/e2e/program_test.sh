@@ -6,10 +6,13 @@
 # Usage: program_test.sh CASE PROGRAM OUTPUT_DIR [MAX_GROWTH]
 # MAX_GROWTH bounds the growth of the resident memory (KiB) where a case measures it; "-" skips
 # that bound (a sanitizer's quarantine holds freed memory on purpose).
+# A program built for another processor runs under the emulator that QUILLFEN_EMULATOR names
+# (a command and its options, e.g. "qemu-aarch64 -L /"); the X server and the tools are ours.
 set -uo pipefail
 
 case_name=$1
-program=$2
+read -ra program <<<"${QUILLFEN_EMULATOR:-}"
+program+=("$2")
 output_dir=$3
 max_growth=${4:-2048}
 mkdir -p "$output_dir"
@@ -36,7 +39,7 @@ expect_eq() {  # what, actual, expected
 }
 
 start_program() {  # [NAME=VALUE]... for the program's environment
-  local command=(env "${program_env[@]}" "$@" "${program_prefix[@]}" "$program")
+  local command=(env "${program_env[@]}" "$@" "${program_prefix[@]}" "${program[@]}")
   if [ "$stdout_to" == closed ]; then
     "${command[@]}" >&- 2>"$work/stderr" &
   else
@@ -201,7 +204,7 @@ check_close() {
 }
 
 check_no_display() {
-  DISPLAY=:65000 "$program" >"$work/stdout" 2>"$work/stderr"
+  DISPLAY=:65000 "${program[@]}" >"$work/stdout" 2>"$work/stderr"
   expect_eq "exit status" "$?" 1
   grep -q 'cannot open display' "$work/stderr" || fail "no message about the display"
 }
