@@ -504,6 +504,23 @@ check_no_picture_argument() {  # argument, expected message
   kill "$program_pid"
 }
 
+# The message about a file destroyed by another client: the program goes on as after OK.
+check_message_destroyed() {
+  need_pictures
+  x_start_server 1366x768
+  program_args=("$pictures/text.jpg")
+  start_program
+  wait_for "the message about text.jpg" x_find_window Quillfen
+  xdotool windowclose "$x_found"
+  wait_for "the message to go" x_window_gone "$x_found"
+  still_running "after its message was destroyed"
+  x_focus "$window"
+  expect_field_after_tabs "the width field" 1 2048
+  expect_no_dialog "after the message was destroyed"
+  expect_stderr_only 'Gdk-WARNING \*\*: .*GdkWindow 0x[0-9a-f]* unexpectedly destroyed$'
+  kill "$program_pid"
+}
+
 # --help and --version say what the program takes; an unknown option is refused; GTK's own
 # options still work.
 check_command_line() {
@@ -584,6 +601,7 @@ https://example.invalid/photo.jpg
 
 Это не файл этого компьютера: открываются только локальные файлы."
     ;;
+  picture-message-destroyed) check_message_destroyed ;;
   command-line) check_command_line ;;
   *) fail "unknown case" ;;
 esac
