@@ -1,5 +1,5 @@
 // The program's main window: three input fields, the Calculate button, three output lines and
-// the megapixel readout.
+// the megapixel readout; a picture dropped on it fills in the picture's size.
 #pragma once
 
 #include <vector>

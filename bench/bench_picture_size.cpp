@@ -5,6 +5,7 @@
 // resident memory at the start of the benchmark.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,11 +17,6 @@
 #include <vector>
 
 #include "picture/picture_size.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#pragma GCC diagnostic pop
 
 namespace {
 

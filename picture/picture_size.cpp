@@ -1,6 +1,7 @@
 #include "picture/picture_size.h"
 
 #include <fcntl.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,11 +15,6 @@
 #include <string_view>
 
 #include "picture/tiff_directory.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#pragma GCC diagnostic pop
 
 namespace picture {
 

@@ -153,6 +153,17 @@ TEST_F(PictureDrop, CalculatesAsTheButtonDoesErrorsIncluded) {
   EXPECT_EQ(Text("Edit4"), before[3]);
 }
 
+TEST_F(PictureDrop, AMessageAboutAVeryLongNameFitsTheScreen) {
+  std::string uri = "file://";
+  for (int i = 0; i < 100; ++i) uri += "/" + std::string(200, 'a');
+  const SeenDialog dialog = DropAndAnswerMessage(uri + "\r\n");
+  ASSERT_TRUE(dialog.shown);
+  EXPECT_TRUE(Inside(dialog.frame, dialog.screen));
+  EXPECT_TRUE(Inside(dialog.ok_button, dialog.frame));
+  EXPECT_TRUE(dialog.text_fits || dialog.text_scrolls);
+  EXPECT_EQ(dialog.shown_text, dialog.text);
+}
+
 struct NoPicture {
   const char* label;
   std::string uri;
