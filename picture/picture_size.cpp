@@ -193,7 +193,9 @@ SizeOrFailure ReadWithLoader(const OpenFile& file, GCancellable* cancellable) {
   if (!gdk_pixbuf_loader_close(loader.get(), &error)) g_error_free(error);
   if (progress.sized && progress.width > 0 && progress.height > 0) {
     GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader.get());
-    const std::string_view name = format != nullptr ? gdk_pixbuf_format_get_name(format) : "";
+    const std::unique_ptr<gchar, decltype(&g_free)> owned_name(
+        format != nullptr ? gdk_pixbuf_format_get_name(format) : nullptr, &g_free);
+    const std::string_view name = owned_name != nullptr ? owned_name.get() : "";
     const int orientation = name == "jpeg"  ? JpegOrientation(file)
                             : name == "png" ? PngOrientation(file)
                                             : 1;
