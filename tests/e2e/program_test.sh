@@ -587,7 +587,7 @@ $pictures/text.jpg
   picture-no-permission)
     need_pictures
     # Root may read any file: the program runs without that right.
-    program_prefix=(setpriv --bounding-set=-dac_override,-dac_read_search)
+    (($(id -u) == 0)) && program_prefix=(setpriv --bounding-set=-dac_override,-dac_read_search)
     check_no_picture_argument "$pictures/unreadable.jpg" \
       "Размер снимка не удалось узнать из файла
 $pictures/unreadable.jpg
