@@ -23,6 +23,7 @@ program_env=()     # environment of the program on top of ours
 program_prefix=()  # a command that runs the program (valgrind)
 program_args=()    # the program's command-line arguments
 pictures=${QUILLFEN_PICTURES:-}  # the files of tests/pictures/make_pictures.sh
+drag_source=${QUILLFEN_DRAG_SOURCE:-}  # tests/drag_source.cpp, built
 stdout_to=$work/stdout
 
 fail() {
@@ -504,6 +505,43 @@ check_no_picture_argument() {  # argument, expected message
   kill "$program_pid"
 }
 
+drag_source_said() {  # line
+  seen="the drag source said: $(tr '\n' ' ' <"$work/drag")"
+  grep -qx "$1" "$work/drag"
+}
+
+# Two files dragged from another program, as a file manager offers them (a list of URIs, and
+# the same as plain text), the first not a picture, and dropped on the height field: the window
+# takes them (the field does not take the URIs as its text), and the first picture counts.
+check_picture_drop() {
+  need_pictures
+  [ -x "$drag_source" ] || fail "no drag source in '$drag_source' (QUILLFEN_DRAG_SOURCE)"
+  x_start_server 1024x768
+  start_program
+  "$drag_source" "file://$pictures/text.jpg" "file://$pictures/orientation-6.jpg" \
+    >"$work/drag" 2>"$work/drag-stderr" &
+  x_watch drag_source $!
+  wait_for "the drag source's window" x_find_window "drag source"
+  # The source's button is at its window's corner (0, 0); a move past GTK's threshold begins the
+  # drag, and a move over the target tells it where the files are.
+  xdotool mousemove 50 30 mousedown 1 mousemove 60 40 mousemove 70 50
+  wait_for "the drag to begin" drag_source_said dragging
+  client_origin
+  xdotool mousemove $((X + 316)) $((Y + 100)) mousemove $((X + 317)) $((Y + 101))
+  wait_for "the window to accept the drop" drag_source_said accepted
+  xdotool mouseup 1
+  x_focus "$window"
+  xdotool key Tab
+  wait_for "the width field to show 100" field_shows 100
+  expect_field_after_tabs "the height field" 1 400
+  expect_field_after_tabs "the first result line" 2 'Размер печатаемого снимка: 0 см x 3 см'
+  expect_no_dialog "for a dropped picture"
+  [ -s "$work/stdout" ] && fail "the program wrote to standard output"
+  expect_stderr_only
+  x_unwatch drag_source
+  kill "$program_pid"
+}
+
 # The message about a file destroyed by another client: the program goes on as after OK.
 check_message_destroyed() {
   need_pictures
@@ -602,6 +640,7 @@ https://example.invalid/photo.jpg
 Это не файл этого компьютера: открываются только локальные файлы."
     ;;
   picture-message-destroyed) check_message_destroyed ;;
+  picture-drop) check_picture_drop ;;
   command-line) check_command_line ;;
   *) fail "unknown case" ;;
 esac
