@@ -5,7 +5,9 @@
 
 #include "app/window_texts.h"
 #include "embedded/main_icon.h"
+#include "gui/application.h"
 #include "gui/controls.h"
+#include "gui/dialog_text.h"
 
 TForm1* Form1 = nullptr;
 
@@ -99,6 +101,31 @@ constexpr std::array<gui::PublishedMethod, 2> kPublishedMethods = {{
     {"FormCreate", &Invoke<&TForm1::FormCreate>},
 }};
 
+std::string_view Reason(picture::Failure failure) {
+  switch (failure) {
+    case picture::Failure::kNotAPicture:
+      return texts::kNotAPicture;
+    case picture::Failure::kNoSuchFile:
+      return texts::kNoSuchFile;
+    case picture::Failure::kNoPermission:
+      return texts::kNoPermission;
+    case picture::Failure::kNotLocal:
+      return texts::kNotLocal;
+    case picture::Failure::kDamagedHeader:
+      return texts::kDamagedHeader;
+    case picture::Failure::kUnreadable:
+      break;
+  }
+  return texts::kUnreadable;
+}
+
+std::vector<picture::Location> PlacesOf(const std::vector<std::string>& uris) {
+  std::vector<picture::Location> places;
+  places.reserve(uris.size());
+  for (const std::string& uri : uris) places.push_back(picture::LocationOfUri(uri));
+  return places;
+}
+
 }  // namespace
 
 TForm1::TForm1()
@@ -113,11 +140,36 @@ TForm1::TForm1()
       Label1(&Find<gui::TLabel>("Label1")),
       Label2(&Find<gui::TLabel>("Label2")),
       Label3(&Find<gui::TLabel>("Label3")),
-      Label6(&Find<gui::TLabel>("Label6")) {}
+      Label6(&Find<gui::TLabel>("Label6")),
+      file_drops_(Window(),
+                  [this](std::vector<std::string> uris) { OpenPictures(PlacesOf(uris)); }) {}
 
 void TForm1::Button1Click(gui::TObject*) { calculator_.Calculate(*this); }
 
 void TForm1::FormCreate(gui::TObject*) { calculator_.RefreshMegapixels(*this); }
+
+void TForm1::OpenPictures(std::vector<picture::Location> places) {
+  if (places.empty()) return;
+  picture_reading_.Start<picture::FirstPicture>(
+      [places](GCancellable* cancellable) {
+        return picture::ReadFirstPicture(places, cancellable);
+      },
+      [this, places](picture::FirstPicture found) { ShowPicture(found, places); });
+}
+
+void TForm1::ShowPicture(const picture::FirstPicture& found,
+                         const std::vector<picture::Location>& places) {
+  if (const auto* size = std::get_if<picture::Size>(&found.result)) {
+    Edit2->SetText(std::to_string(size->width));
+    Edit3->SetText(std::to_string(size->height));
+    Button1->Click();
+    return;
+  }
+  // A file's name comes from outside: it may not reorder the message around it.
+  gui::Application->ShowMessage(
+      texts::PictureNotReadMessage(gui::IsolatedForDisplay(places[found.index].shown_name),
+                                   Reason(std::get<picture::Failure>(found.result))));
+}
 
 std::string TForm1::ResolutionText() const { return Edit1->Text(); }
 std::string TForm1::WidthText() const { return Edit2->Text(); }

@@ -1,9 +1,14 @@
 // The program's main window: three input fields, the Calculate button, three output lines and
-// the megapixel readout.
+// the megapixel readout; a picture dropped on it fills in the picture's size.
 #pragma once
 
+#include <vector>
+
 #include "calc/print_size.h"
+#include "gui/background_work.h"
+#include "gui/file_drop.h"
 #include "gui/form.h"
+#include "picture/picture_size.h"
 
 class TForm1 : public gui::TForm, private calc::PrintSizeTexts {
  public:
@@ -24,6 +29,11 @@ class TForm1 : public gui::TForm, private calc::PrintSizeTexts {
   void Button1Click(gui::TObject* sender);
   void FormCreate(gui::TObject* sender);
 
+  // Reads the first picture among the places on a worker thread, then puts its width and height
+  // into Edit2 and Edit3 and calculates as a click on Button1 does; when none is a picture, a
+  // message names the first place and why. A later call abandons an earlier one still reading.
+  void OpenPictures(std::vector<picture::Location> places);
+
  private:
   std::string ResolutionText() const override;
   std::string WidthText() const override;
@@ -34,7 +44,13 @@ class TForm1 : public gui::TForm, private calc::PrintSizeTexts {
                                  std::string_view height) override;
   void ShowMegapixels(std::string_view megapixels) override;
 
+  void ShowPicture(const picture::FirstPicture& found,
+                   const std::vector<picture::Location>& places);
+
   calc::PrintSizeCalculator calculator_;
+  gui::BackgroundWork picture_reading_;
+  // Declared after the reading: it goes first, so that no drop can start a reading then.
+  gui::FileDropTarget file_drops_;
 };
 
 // The main window, set as soon as its creation begins.

@@ -11,6 +11,7 @@ constexpr std::string_view kDoubledResolutionStart = "Размер снимка 
 constexpr std::string_view kDoubledResolutionJoint = " составит:";
 constexpr std::string_view kTimes = " x ";
 constexpr std::string_view kCentimetres = " см";
+constexpr std::string_view kPictureNotRead = "Размер снимка не удалось узнать из файла";
 
 std::string SizeLine(std::string heading, std::string_view width, std::string_view height) {
   heading.append(" ").append(width).append(kCentimetres).append(kTimes);
@@ -37,6 +38,22 @@ std::string DoubledResolutionLine(std::string_view dpi, std::string_view width,
 
 std::string MegapixelsLine(std::string_view megapixels) {
   return std::string(kMegapixelsCaption).append(megapixels);
+}
+
+std::string PictureNotReadMessage(std::string_view file_name, std::string_view reason) {
+  std::string message(kPictureNotRead);
+  message.append("\n").append(file_name).append("\n\n").append(reason);
+  return message;
+}
+
+std::string VersionLine(std::string_view program, std::string_view version) {
+  return std::string(program).append(" ").append(version);
+}
+
+std::string CommandLineRefusal(std::string_view program, std::string_view error) {
+  std::string refusal(program);
+  refusal.append(": ").append(error).append("\nRun '").append(program);
+  return refusal.append(" --help' to see the options.\n");
 }
 
 }  // namespace window_texts

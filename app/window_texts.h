@@ -1,4 +1,5 @@
-// Every text of the main window, and the result lines built from the calculator's numbers.
+// Every text of the main window, the result lines built from the calculator's numbers, the
+// message about a picture file that gives no size, and the texts of the command line.
 #pragma once
 
 #include <string>
@@ -21,6 +22,33 @@ inline constexpr std::string_view kDoubledResolutionHeading =
 inline constexpr std::string_view kDefaultResolution = "300";
 inline constexpr std::string_view kDefaultWidth = "2048";
 inline constexpr std::string_view kDefaultHeight = "1536";
+
+// Why a picture file gave no size.
+inline constexpr std::string_view kNotAPicture =
+    "Это не изображение, или изображение в формате, который не удаётся прочитать.";
+inline constexpr std::string_view kNoSuchFile = "Такого файла нет.";
+inline constexpr std::string_view kNoPermission = "Нет прав на чтение этого файла.";
+inline constexpr std::string_view kNotLocal =
+    "Это не файл этого компьютера: открываются только локальные файлы.";
+inline constexpr std::string_view kDamagedHeader =
+    "Заголовок изображения повреждён: файл испорчен или записан не до конца.";
+inline constexpr std::string_view kUnreadable = "Файл не удалось прочитать.";
+
+// The command line; its help is in English, as the manual page is.
+inline constexpr std::string_view kCommandLineParameters = "[PICTURE…]";
+inline constexpr std::string_view kCommandLineSummary =
+    "Works out how large a picture prints at a given resolution.\n\n"
+    "Given a picture file (a path or a file:// URI), fills in its width and height in\n"
+    "pixels as the picture is shown, and calculates at once. Of several files, the first\n"
+    "picture counts.";
+inline constexpr std::string_view kVersionHelp = "Show the program's version and exit";
+
+// "Размер снимка не удалось узнать из файла\n/home/user/notes.jpg\n\nТакого файла нет."
+std::string PictureNotReadMessage(std::string_view file_name, std::string_view reason);
+// "quillfen 0.0.0.2"
+std::string VersionLine(std::string_view program, std::string_view version);
+// "quillfen: Unknown option --size\nRun 'quillfen --help' to see the options.\n"
+std::string CommandLineRefusal(std::string_view program, std::string_view error);
 
 // "Размер печатаемого снимка: 17 см x 13 см"
 std::string WholeSizeLine(std::string_view width, std::string_view height);

@@ -84,18 +84,21 @@ void TApplication::HandleException(std::exception_ptr error) {
   if (silenced_) return;
   const ErrorReport report = DescribeError(error);
   WriteDiagnosticLines(report);
-  if (!ShowErrorDialog(DialogText(report))) {
+  if (!AskToGoOn(DialogParent(), Title, DialogText(report))) {
     silenced_ = true;
     Terminate();
   }
 }
 
-bool TApplication::ShowErrorDialog(const std::string& text) {
+void TApplication::ShowMessage(const std::string& text) {
+  gui::ShowMessage(DialogParent(), Title, text);
+}
+
+GtkWindow* TApplication::DialogParent() const {
   TForm* main_form = MainForm();
-  GtkWindow* parent = main_form != nullptr && gtk_widget_get_visible(main_form->Window())
-                          ? GTK_WINDOW(main_form->Window())
-                          : nullptr;
-  return AskToGoOn(parent, Title, text);
+  return main_form != nullptr && gtk_widget_get_visible(main_form->Window())
+             ? GTK_WINDOW(main_form->Window())
+             : nullptr;
 }
 
 }  // namespace gui

@@ -12,6 +12,8 @@
 #include "gui/form.h"
 #include "gui/icon.h"
 
+typedef struct _GtkWindow GtkWindow;
+
 namespace gui {
 
 class TApplication {
@@ -46,11 +48,15 @@ class TApplication {
   // while a report is open ends the program at once with status 1.
   void HandleException(std::exception_ptr error);
 
+  // Shows text, literally, in a message dialog captioned with the title, over the main form;
+  // waits until it is closed.
+  void ShowMessage(const std::string& text);
+
   TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
   void ReleaseForms();
 
  private:
-  bool ShowErrorDialog(const std::string& text);
+  GtkWindow* DialogParent() const;
 
   std::vector<std::unique_ptr<TForm>> forms_;
   std::span<const unsigned char> icon_file_;

@@ -259,4 +259,6 @@ TButton::TButton(const ControlDescription& description)
   Connect("key-press-event", G_CALLBACK(ButtonKeyPress));
 }
 
+void TButton::Click() { gtk_button_clicked(GTK_BUTTON(Widget())); }
+
 }  // namespace gui

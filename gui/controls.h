@@ -70,6 +70,10 @@ class TButton : public TControl {
  public:
   explicit TButton(const ControlDescription& description);
 
+  // Does what a click does: the button's "clicked" signal, which runs OnClick through the
+  // dispatch point.
+  void Click();
+
   TNotifyEvent OnClick;
 };
 

@@ -86,19 +86,29 @@ void FitMessageToScreen(GtkMessageDialog* dialog) {
   gtk_widget_show_all(scrolling_text);
 }
 
+// Shows the dialog modally and returns its answer; the dialog's destruction by another program
+// ends the run with no answer.
+gint RunMessageDialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
+                      gint default_response, const std::string& title, const std::string& text) {
+  // The text goes in as an argument, never as the format, and the dialog shows it as plain text.
+  const OwnedWidget dialog(gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, buttons, "%s",
+                                                  ValidUtf8(text).c_str()),
+                           OwnedWidget::Kind::kTopLevel);
+  gtk_window_set_title(GTK_WINDOW(dialog.get()), ValidUtf8(title).c_str());
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), default_response);
+  FitMessageToScreen(GTK_MESSAGE_DIALOG(dialog.get()));
+  return gtk_dialog_run(GTK_DIALOG(dialog.get()));
+}
+
 }  // namespace
 
 bool AskToGoOn(GtkWindow* parent, const std::string& title, const std::string& text) {
-  // The text goes in as an argument, never as the format, and the dialog shows it as plain text.
-  const OwnedWidget dialog(
-      gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK_CANCEL,
-                             "%s", ValidUtf8(text).c_str()),
-      OwnedWidget::Kind::kTopLevel);
-  gtk_window_set_title(GTK_WINDOW(dialog.get()), ValidUtf8(title).c_str());
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_OK);
-  FitMessageToScreen(GTK_MESSAGE_DIALOG(dialog.get()));
-  // A dialog destroyed from outside ends the run with no response.
-  return gtk_dialog_run(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_OK;
+  return RunMessageDialog(parent, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK_CANCEL, GTK_RESPONSE_OK, title,
+                          text) == GTK_RESPONSE_OK;
+}
+
+void ShowMessage(GtkWindow* parent, const std::string& title, const std::string& text) {
+  RunMessageDialog(parent, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, GTK_RESPONSE_OK, title, text);
 }
 
 }  // namespace gui

@@ -1,4 +1,4 @@
-// The modal dialog of the error report.
+// The modal message dialogs: the error report's, and a plain message.
 #pragma once
 
 #include <string>
@@ -12,5 +12,9 @@ namespace gui {
 // destruction by another program, counts as Cancel. However long the text, the dialog fits the
 // screen, and all of the text can be scrolled to.
 bool AskToGoOn(GtkWindow* parent, const std::string& title, const std::string& text);
+
+// Shows text, literally, in a warning dialog with OK over parent (or none), fitted to the screen
+// in the same way, and waits until it is closed in any way.
+void ShowMessage(GtkWindow* parent, const std::string& title, const std::string& text);
 
 }  // namespace gui

@@ -11,8 +11,8 @@
 set -uo pipefail
 
 case_name=$1
-read -ra program <<<"${QUILLFEN_EMULATOR:-}"
-program+=("$2")
+read -ra emulator <<<"${QUILLFEN_EMULATOR:-}"
+program=("${emulator[@]}" "$2")
 output_dir=$3
 max_growth=${4:-2048}
 mkdir -p "$output_dir"
@@ -24,6 +24,9 @@ trap 'x_session_end; rm -rf "$work"' EXIT
 
 program_env=()     # environment of the program on top of ours
 program_prefix=()  # a command that runs the program (valgrind)
+program_args=()    # the program's command-line arguments
+pictures=${QUILLFEN_PICTURES:-}  # the files of tests/pictures/make_pictures.sh
+drag_source=${QUILLFEN_DRAG_SOURCE:-}  # tests/drag_source.cpp, built
 stdout_to=$work/stdout
 
 fail() {
@@ -39,7 +42,7 @@ expect_eq() {  # what, actual, expected
 }
 
 start_program() {  # [NAME=VALUE]... for the program's environment
-  local command=(env "${program_env[@]}" "$@" "${program_prefix[@]}" "${program[@]}")
+  local command=(env "${program_env[@]}" "$@" "${program_prefix[@]}" "${program[@]}" "${program_args[@]}")
   if [ "$stdout_to" == closed ]; then
     "${command[@]}" >&- 2>"$work/stderr" &
   else
@@ -443,6 +446,146 @@ check_destroyed() {  # dialog or window, [valgrind]
     fail "more than one warning about a destroyed window"
 }
 
+need_pictures() {
+  [ -n "$pictures" ] && [ -f "$pictures/phone.jpg" ] ||
+    fail "no pictures in '$pictures' (QUILLFEN_PICTURES): tests/pictures/make_pictures.sh makes them"
+}
+
+# Re-entering a field selects all of its text, which GTK offers as the PRIMARY selection: the
+# field shows the expected text once that selection is it.
+field_shows() {  # expected text
+  xdotool key shift+Tab Tab
+  x_selection_is primary "$1"
+}
+
+# Started with a picture, the window shows its size as it is seen, with the results for it at
+# the resolution that the window starts with, the title unchanged, and nothing on the outputs.
+check_picture_argument() {  # argument, width, height, the three result lines...
+  need_pictures
+  x_start_server 1920x1080
+  x_start_window_manager
+  program_args=("$1")
+  start_program
+  xdotool key Tab
+  wait_for "the width field to show $2" field_shows "$2"
+  expect_field_after_tabs "the height field" 1 "$3"
+  expect_field_after_tabs "the first result line" 2 "$4"
+  expect_field_after_tabs "the second result line" 1 "$5"
+  expect_field_after_tabs "the third result line" 1 "$6"
+  expect_field_after_tabs "the resolution field" 1 300
+  expect_eq "title" "$(xdotool getwindowname "$window")" "$title"
+  expect_no_dialog "for a picture"
+  [ -s "$work/stdout" ] && fail "the program wrote to standard output"
+  expect_stderr_only
+  kill "$program_pid"
+}
+
+# A selectable label takes the focus in turn with the buttons, and entering it by Tab selects
+# all of its text.
+dialog_text_is() {  # expected text
+  xdotool key Tab
+  x_selection_is primary "$1"
+}
+
+# Started with what is not a picture that it can read, the window shows a message that names the
+# file and why, and keeps every field as it was; OK goes back to the window. (No window manager:
+# the message, not the main window, becomes the active window.)
+check_no_picture_argument() {  # argument, expected message
+  x_start_server 1920x1080
+  program_args=("$1")
+  start_program
+  wait_for "the message about $1" x_find_window Quillfen
+  dialog=$x_found
+  x_focus "$dialog"
+  wait_for "the message to read as expected" dialog_text_is "$2"
+  answer_dialog Return goes-on
+  expect_field_after_tabs "the width field" 1 2048
+  expect_field_after_tabs "the height field" 1 1536
+  expect_field_after_tabs "the first output line" 2 'Размер печатаемого снимка:'
+  expect_no_dialog "after OK"
+  [ -s "$work/stdout" ] && fail "the program wrote to standard output"
+  expect_stderr_only
+  kill "$program_pid"
+}
+
+drag_source_said() {  # line
+  seen="the drag source said: $(tr '\n' ' ' <"$work/drag")"
+  grep -qx "$1" "$work/drag"
+}
+
+# Two files dragged from another program, as a file manager offers them (a list of URIs, and
+# the same as plain text), the first not a picture, and dropped on the height field: the window
+# takes them (the field does not take the URIs as its text), and the first picture counts.
+check_picture_drop() {
+  need_pictures
+  [ -x "$drag_source" ] || fail "no drag source in '$drag_source' (QUILLFEN_DRAG_SOURCE)"
+  x_start_server 1024x768
+  start_program
+  "${emulator[@]}" "$drag_source" "file://$pictures/text.jpg" "file://$pictures/orientation-6.jpg" \
+    >"$work/drag" 2>"$work/drag-stderr" &
+  x_watch drag_source $!
+  wait_for "the drag source's window" x_find_window "drag source"
+  # The source's button is at its window's corner (0, 0); a move past GTK's threshold begins the
+  # drag, and a move over the target tells it where the files are.
+  xdotool mousemove 50 30 mousedown 1 mousemove 60 40 mousemove 70 50
+  wait_for "the drag to begin" drag_source_said dragging
+  client_origin
+  xdotool mousemove $((X + 316)) $((Y + 100)) mousemove $((X + 317)) $((Y + 101))
+  wait_for "the window to accept the drop" drag_source_said accepted
+  xdotool mouseup 1
+  x_focus "$window"
+  xdotool key Tab
+  wait_for "the width field to show 100" field_shows 100
+  expect_field_after_tabs "the height field" 1 400
+  expect_field_after_tabs "the first result line" 2 'Размер печатаемого снимка: 0 см x 3 см'
+  expect_no_dialog "for a dropped picture"
+  [ -s "$work/stdout" ] && fail "the program wrote to standard output"
+  expect_stderr_only
+  x_unwatch drag_source
+  kill "$program_pid"
+}
+
+# The message about a file destroyed by another client: the program goes on as after OK.
+check_message_destroyed() {
+  need_pictures
+  x_start_server 1366x768
+  program_args=("$pictures/text.jpg")
+  start_program
+  wait_for "the message about text.jpg" x_find_window Quillfen
+  xdotool windowclose "$x_found"
+  wait_for "the message to go" x_window_gone "$x_found"
+  still_running "after its message was destroyed"
+  x_focus "$window"
+  expect_field_after_tabs "the width field" 1 2048
+  expect_no_dialog "after the message was destroyed"
+  expect_stderr_only 'Gdk-WARNING \*\*: .*GdkWindow 0x[0-9a-f]* unexpectedly destroyed$'
+  kill "$program_pid"
+}
+
+# --help and --version say what the program takes; an unknown option is refused; GTK's own
+# options still work.
+check_command_line() {
+  "${program[@]}" --help >"$work/help" 2>"$work/stderr"
+  expect_eq "--help: exit status" "$?" 0
+  grep -q '^  quillfen \[OPTION…\] \[PICTURE…\]$' "$work/help" || fail "--help: $(head -n 3 "$work/help")"
+  grep -q -e '--version' "$work/help" || fail "--help does not name --version"
+  grep -q -e '--help-gtk' "$work/help" || fail "--help does not name GTK's options"
+  expect_stderr_only
+  expect_eq "--version" "$("${program[@]}" --version 2>"$work/stderr")" "quillfen $QUILLFEN_VERSION"
+  expect_stderr_only
+  "${program[@]}" --no-such-option >"$work/stdout" 2>"$work/stderr"
+  expect_eq "an unknown option: exit status" "$?" 1
+  expect_eq "an unknown option: standard error" "$(cat "$work/stderr")" \
+    $'quillfen: Unknown option --no-such-option\nRun \'quillfen --help\' to see the options.'
+  [ -s "$work/stdout" ] && fail "an unknown option: the program wrote to standard output"
+  x_start_server 800x600
+  program_args=("--display=$DISPLAY" --name=quillfen-test)
+  start_program DISPLAY=:65000
+  xprop -id "$window" WM_CLASS | grep -q '"quillfen-test"' || fail "--name did not name the window"
+  expect_stderr_only
+  kill "$program_pid"
+}
+
 [[ $case_name == *-ru ]] && use_russian_locale
 case "${case_name%-ru}" in
   x-server-gone) check_x_server_gone ;;
@@ -463,6 +606,45 @@ case "${case_name%-ru}" in
   dialog-destroyed) check_destroyed dialog ;;
   dialog-destroyed-valgrind) check_destroyed dialog valgrind ;;
   window-destroyed) check_destroyed window ;;
+  picture-argument)
+    check_picture_argument "$pictures/phone.jpg" 3024 4032 \
+      'Размер печатаемого снимка: 25 см x 34 см' 'Точнее: 25.6032 см x 34.1376 см' \
+      'Размер снимка при dpi 600 составит: 12 см x 17 см'
+    ;;
+  picture-uri)
+    need_pictures
+    check_picture_argument "file://$pictures/name%20with%20spaces%20%FF%FE.jpg" 100 400 \
+      'Размер печатаемого снимка: 0 см x 3 см' 'Точнее: 0.846666666666667 см x 3.38666666666667 см' \
+      'Размер снимка при dpi 600 составит: 0 см x 1 см'
+    ;;
+  picture-not-a-picture)
+    need_pictures
+    check_no_picture_argument "$pictures/text.jpg" \
+      "Размер снимка не удалось узнать из файла
+$pictures/text.jpg
+
+Это не изображение, или изображение в формате, который не удаётся прочитать."
+    ;;
+  picture-no-permission)
+    need_pictures
+    # Root may read any file: the program runs without that right.
+    (($(id -u) == 0)) && program_prefix=(setpriv --bounding-set=-dac_override,-dac_read_search)
+    check_no_picture_argument "$pictures/unreadable.jpg" \
+      "Размер снимка не удалось узнать из файла
+$pictures/unreadable.jpg
+
+Нет прав на чтение этого файла."
+    ;;
+  picture-remote)
+    check_no_picture_argument "https://example.invalid/photo.jpg" \
+      "Размер снимка не удалось узнать из файла
+https://example.invalid/photo.jpg
+
+Это не файл этого компьютера: открываются только локальные файлы."
+    ;;
+  picture-message-destroyed) check_message_destroyed ;;
+  picture-drop) check_picture_drop ;;
+  command-line) check_command_line ;;
   *) fail "unknown case" ;;
 esac
 echo "ok [$case_name]"

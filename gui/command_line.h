@@ -1,0 +1,28 @@
+// The command line in the usual GLib form: GTK's own options, --help (and --help-all,
+// --help-gtk) and --version, then the program's arguments.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gui {
+
+struct CommandLineDescription {
+  std::string_view parameters;    // after "Usage: PROGRAM [OPTION…]", e.g. "[FILE…]"
+  std::string_view summary;       // the paragraph after the usage line
+  std::string_view version;       // the line that --version writes
+  std::string_view version_help;  // what --help says of --version
+};
+
+struct CommandLine {
+  std::vector<std::string> arguments;  // what is left once the options are taken
+  std::string error;                   // why the command line was refused; empty if it was not
+};
+
+// Takes the options out of argc and argv. --help writes the help to standard output and ends
+// the program with status 0, as --version does with the version line. GTK's options are taken
+// here without opening the display: gtk_init() does that afterwards.
+CommandLine ParseCommandLine(int* argc, char*** argv, const CommandLineDescription& description);
+
+}  // namespace gui

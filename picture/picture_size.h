@@ -1,0 +1,47 @@
+// A picture file's width and height as a person sees it, read from the file's headers without
+// decoding the picture.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <variant>
+
+#include "picture/location.h"
+
+typedef struct _GCancellable GCancellable;
+
+namespace picture {
+
+struct Size {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+enum class Failure {
+  kNotAPicture,    // no image format that the installed loaders read, or not a regular file
+  kNoSuchFile,     //
+  kNoPermission,   // the file may not be read
+  kNotLocal,       // a URI of another host or another scheme than file://
+  kDamagedHeader,  // an image format whose header ends or breaks before it gives the size
+  kUnreadable,     // reading failed (an input/output error), or the reading was cancelled
+};
+
+using SizeOrFailure = std::variant<Size, Failure>;
+
+// The size as shown: an EXIF orientation of 5 to 8 (a phone held upright) swaps the stored width
+// and height. TIFF files and the EXIF block of JPEG and PNG files are read here; every other
+// format's header through gdk-pixbuf's loaders, which stop once they know the size. Safe on any
+// thread; stops early when `cancellable` is cancelled.
+SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable = nullptr);
+
+struct FirstPicture {
+  std::size_t index = 0;  // of the location that the result is for
+  SizeOrFailure result;
+};
+
+// The first of the locations that holds a picture; when none does, the first one's failure.
+FirstPicture ReadFirstPicture(std::span<const Location> locations,
+                              GCancellable* cancellable = nullptr);
+
+}  // namespace picture

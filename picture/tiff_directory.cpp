@@ -1,0 +1,94 @@
+#include "picture/tiff_directory.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace picture {
+
+namespace {
+
+constexpr std::uint16_t kImageWidth = 256;
+constexpr std::uint16_t kImageLength = 257;
+constexpr std::uint16_t kOrientation = 274;
+constexpr std::uint16_t kShort = 3;
+constexpr std::uint16_t kLong = 4;
+constexpr std::size_t kEntryBytes = 12;
+constexpr std::size_t kHeaderBytes = 8;
+
+class ByteOrder {
+ public:
+  explicit ByteOrder(bool big_endian) : big_endian_(big_endian) {}
+
+  std::uint16_t U16(const std::uint8_t* p) const {
+    return static_cast<std::uint16_t>(big_endian_ ? p[0] << 8 | p[1] : p[1] << 8 | p[0]);
+  }
+  std::uint32_t U32(const std::uint8_t* p) const {
+    return big_endian_ ? std::uint32_t{U16(p)} << 16 | U16(p + 2)
+                       : std::uint32_t{U16(p + 2)} << 16 | U16(p);
+  }
+
+ private:
+  bool big_endian_;
+};
+
+// A value of type SHORT or LONG held in the entry itself; none for any other type or count.
+std::optional<std::uint32_t> InlineNumber(const ByteOrder& order, const std::uint8_t* entry) {
+  if (order.U32(entry + 4) != 1) return std::nullopt;
+  switch (order.U16(entry + 2)) {
+    case kShort:
+      return order.U16(entry + 8);
+    case kLong:
+      return order.U32(entry + 8);
+    default:
+      return std::nullopt;
+  }
+}
+
+bool ReadExactly(const ReadAt& read, std::uint64_t offset, std::span<std::uint8_t> into) {
+  return read(offset, into) == into.size();
+}
+
+}  // namespace
+
+bool StartsLikeTiff(std::span<const std::uint8_t> head) {
+  constexpr std::array<std::uint8_t, 4> kLittle = {'I', 'I', 42, 0};
+  constexpr std::array<std::uint8_t, 4> kBig = {'M', 'M', 0, 42};
+  return head.size() >= 4 && (std::equal(kLittle.begin(), kLittle.end(), head.begin()) ||
+                              std::equal(kBig.begin(), kBig.end(), head.begin()));
+}
+
+std::optional<DirectoryFields> ReadFirstDirectory(const ReadAt& read) {
+  std::array<std::uint8_t, kHeaderBytes> header;
+  if (!ReadExactly(read, 0, header) || !StartsLikeTiff(header)) return std::nullopt;
+  const ByteOrder order(header[0] == 'M');
+  const std::uint32_t directory = order.U32(&header[4]);
+  std::array<std::uint8_t, 2> count_bytes;
+  if (!ReadExactly(read, directory, count_bytes)) return std::nullopt;
+  std::vector<std::uint8_t> entries(order.U16(count_bytes.data()) * kEntryBytes);
+  if (!ReadExactly(read, std::uint64_t{directory} + 2, entries)) return std::nullopt;
+
+  DirectoryFields fields;
+  for (std::size_t at = 0; at < entries.size(); at += kEntryBytes) {
+    const std::uint8_t* entry = &entries[at];
+    const std::optional<std::uint32_t> number = InlineNumber(order, entry);
+    switch (order.U16(entry)) {
+      case kImageWidth:
+        fields.width = number;
+        break;
+      case kImageLength:
+        fields.height = number;
+        break;
+      case kOrientation:
+        if (number && *number >= 1 && *number <= 8) fields.orientation = static_cast<int>(*number);
+        break;
+      default:
+        break;
+    }
+  }
+  return fields;
+}
+
+bool SwapsWidthAndHeight(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+}  // namespace picture

@@ -1,0 +1,33 @@
+// The first directory of a TIFF structure, as TIFF files hold it and as the EXIF block of a JPEG
+// or PNG file does: the fields that give a picture's size and how it is to be turned.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace picture {
+
+// Reads bytes at an offset from the start of the structure into `into`; returns how many it
+// read (fewer at the end of the data).
+using ReadAt = std::function<std::size_t(std::uint64_t offset, std::span<std::uint8_t> into)>;
+
+struct DirectoryFields {
+  std::optional<std::uint32_t> width;   // ImageWidth
+  std::optional<std::uint32_t> height;  // ImageLength
+  int orientation = 1;                  // 1 to 8 as EXIF numbers them; 1 when absent or unknown
+};
+
+// Whether the bytes begin a classic TIFF structure ("II*\0" or "MM\0*").
+bool StartsLikeTiff(std::span<const std::uint8_t> head);
+
+// The fields of the first directory, or none when the structure is not TIFF or is cut short
+// before the end of that directory.
+std::optional<DirectoryFields> ReadFirstDirectory(const ReadAt& read);
+
+// Orientations 5 to 8 turn the picture by a quarter: its width is shown as its height.
+bool SwapsWidthAndHeight(int orientation);
+
+}  // namespace picture

@@ -1,0 +1,103 @@
+// Work on a worker thread: its result comes back on the main loop, and abandoned work never
+// comes back. No display is needed: only GLib's main loop.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/background_work.h"
+#include "gui/gtk.h"
+
+namespace quillfen_test {
+namespace {
+
+// Runs the main loop until the condition holds (GLib may free a job on the worker thread, so
+// the loop does not block); false if it did not within a generous bound, which only a fault
+// reaches.
+template <class Condition>
+bool LoopUntil(Condition condition) {
+  const gint64 deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+  while (!condition()) {
+    if (g_get_monotonic_time() > deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  return true;
+}
+
+// Work that runs until it is let go, and says whether it saw itself cancelled.
+struct HeldWork {
+  std::atomic<bool> started = false;
+  std::atomic<bool> let_go = false;
+  std::atomic<bool> saw_cancel = false;
+
+  std::string operator()(GCancellable* cancellable) {
+    started = true;
+    while (!let_go) {
+      if (g_cancellable_is_cancelled(cancellable)) saw_cancel = true;
+      g_usleep(100);
+    }
+    return "held";
+  }
+};
+
+TEST(BackgroundWork, HandsTheResultBackOnTheMainLoop) {
+  gui::BackgroundWork work;
+  GThread* worker = nullptr;
+  std::vector<std::string> delivered;
+  work.Start<std::string>(
+      [&worker](GCancellable*) {
+        worker = g_thread_self();
+        return std::string("done");
+      },
+      [&delivered](std::string result) { delivered.push_back(result); });
+  EXPECT_TRUE(work.Busy());
+  ASSERT_TRUE(LoopUntil([&] { return !delivered.empty(); }));
+  EXPECT_EQ(delivered, std::vector<std::string>{"done"});
+  EXPECT_NE(worker, g_thread_self());
+  EXPECT_FALSE(work.Busy());
+}
+
+TEST(BackgroundWork, ALaterStartAbandonsTheWorkUnderWay) {
+  gui::BackgroundWork work;
+  auto first = std::make_shared<HeldWork>();
+  std::vector<std::string> delivered;
+  // The first work's job keeps this alive until GLib is done with it.
+  auto first_job_alive = std::make_shared<int>();
+  const std::weak_ptr<int> first_job(first_job_alive);
+  work.Start<std::string>([first](GCancellable* c) { return (*first)(c); },
+                          [&delivered, first_job_alive](std::string result) {
+                            delivered.push_back("first " + result);
+                          });
+  first_job_alive.reset();
+  while (!first->started) g_usleep(100);
+  work.Start<std::string>(
+      [](GCancellable*) { return std::string("done"); },
+      [&delivered](std::string result) { delivered.push_back("second " + result); });
+  ASSERT_TRUE(LoopUntil([&] { return !delivered.empty() && first->saw_cancel; }));
+  first->let_go = true;
+  ASSERT_TRUE(LoopUntil([&] { return first_job.expired(); }));
+  EXPECT_EQ(delivered, std::vector<std::string>{"second done"});
+}
+
+TEST(BackgroundWork, WorkOfAnOwnerThatIsGoneNeverComesBack) {
+  auto held = std::make_shared<HeldWork>();
+  bool delivered = false;
+  auto job_alive = std::make_shared<int>();
+  const std::weak_ptr<int> job(job_alive);
+  {
+    auto work = std::make_unique<gui::BackgroundWork>();
+    work->Start<std::string>([held](GCancellable* c) { return (*held)(c); },
+                             [&delivered, job_alive](std::string) { delivered = true; });
+    job_alive.reset();
+    while (!held->started) g_usleep(100);
+  }
+  ASSERT_TRUE(LoopUntil([&] { return held->saw_cancel.load(); }));
+  held->let_go = true;
+  ASSERT_TRUE(LoopUntil([&] { return job.expired(); }));
+  EXPECT_FALSE(delivered);
+}
+
+}  // namespace
+}  // namespace quillfen_test

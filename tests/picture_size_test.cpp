@@ -1,0 +1,165 @@
+// The size of each picture that tests/pictures/make_pictures.sh writes, as the program reads it;
+// QUILLFEN_PICTURES names the folder.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "picture/picture_size.h"
+
+namespace quillfen_test {
+namespace {
+
+using picture::Failure;
+using picture::Location;
+using picture::Size;
+using picture::SizeOrFailure;
+
+std::string Pictures() {
+  const char* folder = std::getenv("QUILLFEN_PICTURES");
+  return folder != nullptr ? folder : "";
+}
+
+Location Local(const std::string& name) {
+  return picture::LocationOfArgument(Pictures() + "/" + name);
+}
+
+struct Case {
+  const char* name;
+  SizeOrFailure expected;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+std::string Describe(const SizeOrFailure& result) {
+  if (const Size* size = std::get_if<Size>(&result)) {
+    return std::to_string(size->width) + "x" + std::to_string(size->height);
+  }
+  return "failure " + std::to_string(static_cast<int>(std::get<Failure>(result)));
+}
+
+class PictureFile : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PictureFile, GivesItsSizeAsShownOrWhyNot) {
+  ASSERT_FALSE(Pictures().empty()) << "QUILLFEN_PICTURES is not set";
+  EXPECT_EQ(Describe(picture::ReadSize(Local(GetParam().name))), Describe(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PictureFile,
+    ::testing::Values(
+        Case{"stored-400x100.jpg", Size{400, 100}},  // no EXIF block
+        Case{"orientation-1.jpg", Size{400, 100}}, Case{"orientation-3.jpg", Size{400, 100}},
+        Case{"orientation-5.jpg", Size{100, 400}}, Case{"orientation-6.jpg", Size{100, 400}},
+        Case{"orientation-7.jpg", Size{100, 400}}, Case{"orientation-8.jpg", Size{100, 400}},
+        Case{"phone.jpg", Size{3024, 4032}}, Case{"picture.png", Size{300, 200}},
+        Case{"orientation-6.png", Size{200, 300}}, Case{"little-endian.tif", Size{320, 240}},
+        Case{"big-endian-orientation-6.tif", Size{240, 320}}, Case{"picture.gif", Size{64, 48}},
+        Case{"name with spaces \xff\xfe.jpg", Size{100, 400}},
+        Case{"truncated.jpg", Failure::kDamagedHeader},
+        Case{"truncated.png", Failure::kDamagedHeader},
+        Case{"truncated.tif", Failure::kDamagedHeader}, Case{"text.jpg", Failure::kNotAPicture},
+        Case{"empty.png", Failure::kNotAPicture}, Case{"folder.jpg", Failure::kNotAPicture},
+        Case{"missing.jpg", Failure::kNoSuchFile},
+        Case{"missing-folder/picture.png", Failure::kNoSuchFile},
+        Case{"text.jpg/inside", Failure::kNoSuchFile}),
+    [](const auto& param_info) {
+      std::string name = param_info.param.name;
+      for (char& c : name) {
+        if (!g_ascii_isalnum(c)) c = '_';
+      }
+      return name;
+    });
+
+// Root may read any file: for as long as this lives, the calling thread reads as the file's
+// owner would without that right (capabilities CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH).
+class WithoutOverridingFilePermissions {
+ public:
+  WithoutOverridingFilePermissions() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    syscall(SYS_capget, &header_, saved_);
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+    syscall(SYS_capset, &header_, lowered);
+  }
+  ~WithoutOverridingFilePermissions() { syscall(SYS_capset, &header_, saved_); }
+  WithoutOverridingFilePermissions(const WithoutOverridingFilePermissions&) = delete;
+  WithoutOverridingFilePermissions& operator=(const WithoutOverridingFilePermissions&) = delete;
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+};
+
+TEST(PictureFilePermission, AFileThatMayNotBeReadSaysSo) {
+  ASSERT_FALSE(Pictures().empty()) << "QUILLFEN_PICTURES is not set";
+  const WithoutOverridingFilePermissions reading_as_owner;
+  EXPECT_EQ(Describe(picture::ReadSize(Local("unreadable.jpg"))), Describe(Failure::kNoPermission));
+}
+
+struct Place {
+  const char* given;
+  bool local;
+};
+
+void PrintTo(const Place& p, std::ostream* out) { *out << p.given; }
+
+class PictureLocation : public ::testing::TestWithParam<Place> {};
+
+TEST_P(PictureLocation, IsLocalOnlyForFilesOfThisHost) {
+  const Location location = picture::LocationOfArgument(GetParam().given);
+  EXPECT_EQ(!location.path.empty(), GetParam().local) << location.path;
+  if (!GetParam().local) {
+    EXPECT_EQ(std::get<Failure>(picture::ReadSize(location)), Failure::kNotLocal);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Uris, PictureLocation,
+                         ::testing::Values(Place{"file:///tmp/a%20b.jpg", true},
+                                           Place{"file://localhost/tmp/a.jpg", true},
+                                           Place{"http://example.invalid/a.jpg", false},
+                                           Place{"sftp://host.invalid/home/a.jpg", false},
+                                           Place{"file://other.invalid/tmp/a.jpg", false},
+                                           Place{"trash:///a.jpg", false}));
+
+TEST(PictureLocation, NamesAFileByItsPathAndAnythingElseByItsUri) {
+  EXPECT_EQ(picture::LocationOfUri("file:///tmp/a%20b.jpg").path, "/tmp/a b.jpg");
+  EXPECT_EQ(picture::LocationOfUri("file:///tmp/a%20b.jpg").shown_name, "/tmp/a b.jpg");
+  EXPECT_EQ(picture::LocationOfUri("file:///tmp/%FF.jpg").path, "/tmp/\xff.jpg");
+  EXPECT_EQ(picture::LocationOfUri("file:///tmp/%FF.jpg").shown_name, "/tmp/\uFFFD.jpg");
+  EXPECT_EQ(picture::LocationOfArgument("http://example.invalid/a.jpg").shown_name,
+            "http://example.invalid/a.jpg");
+  EXPECT_EQ(picture::LocationOfArgument("/tmp/./x/../a.jpg").path, "/tmp/a.jpg");
+  char* folder = g_get_current_dir();
+  EXPECT_EQ(picture::LocationOfArgument("a b.jpg").path, std::string(folder) + "/a b.jpg");
+  g_free(folder);
+}
+
+TEST(FirstPicture, IsTheFirstFileThatHoldsOneOrElseTheFirstFailure) {
+  const std::vector<Location> some = {Local("text.jpg"), Local("missing.jpg"),
+                                      Local("orientation-6.jpg"), Local("picture.png")};
+  const picture::FirstPicture found = picture::ReadFirstPicture(some);
+  EXPECT_EQ(found.index, 2u);
+  EXPECT_EQ(Describe(found.result), "100x400");
+
+  const std::vector<Location> none = {Local("missing.jpg"), Local("text.jpg")};
+  const picture::FirstPicture failed = picture::ReadFirstPicture(none);
+  EXPECT_EQ(failed.index, 0u);
+  EXPECT_EQ(Describe(failed.result), Describe(Failure::kNoSuchFile));
+}
+
+TEST(PictureReading, StopsWhenCancelled) {
+  GCancellable* cancellable = g_cancellable_new();
+  g_cancellable_cancel(cancellable);
+  EXPECT_EQ(Describe(picture::ReadSize(Local("picture.png"), cancellable)),
+            Describe(Failure::kUnreadable));
+  g_object_unref(cancellable);
+}
+
+}  // namespace
+}  // namespace quillfen_test
