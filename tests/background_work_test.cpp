@@ -9,22 +9,10 @@
 
 #include "gui/background_work.h"
 #include "gui/gtk.h"
+#include "tests/main_loop.h"
 
 namespace quillfen_test {
 namespace {
-
-// Runs the main loop until the condition holds (GLib may free a job on the worker thread, so
-// the loop does not block); false if it did not within a generous bound, which only a fault
-// reaches.
-template <class Condition>
-bool LoopUntil(Condition condition) {
-  const gint64 deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
-  while (!condition()) {
-    if (g_get_monotonic_time() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
-}
 
 // Work that runs until it is let go, and says whether it saw itself cancelled.
 struct HeldWork {

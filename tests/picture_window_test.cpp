@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/dialog_responder.h"
+#include "tests/main_loop.h"
 #include "tests/window_fixture.h"
 
 namespace quillfen_test {
@@ -59,18 +60,6 @@ class PictureDrop : public WindowTest {
     g_signal_emit_by_name(widget, "drag-data-received", context, 5, 5, &data, 0u,
                           guint{GDK_CURRENT_TIME});
     g_object_unref(context);
-  }
-
-  // Runs the main loop until the condition holds; false if it did not within a bound that only
-  // a fault reaches.
-  template <class Condition>
-  bool LoopUntil(Condition condition) {
-    const gint64 deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
-    while (!condition()) {
-      if (g_get_monotonic_time() > deadline) return false;
-      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-    }
-    return true;
   }
 
   // Drops the list and waits until the width field shows a size.
