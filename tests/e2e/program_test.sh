@@ -508,9 +508,59 @@ check_no_picture_argument() {  # argument, expected message
   kill "$program_pid"
 }
 
-drag_source_said() {  # line
-  seen="the drag source said: $(tr '\n' ' ' <"$work/drag")"
-  grep -qx "$1" "$work/drag"
+# The drag source (tests/drag_source.cpp) writes a line for each state of a drag: what it says
+# about the latest drag is what follows its last "dragging" line.
+latest_drag() {
+  awk '/^dragging$/ {n = 0} {lines[n++] = $0} END {for (i = 0; i < n; i++) print lines[i]}' \
+    "$work/drag"
+}
+
+drags_begun_are() {  # count
+  local begun
+  begun=$(grep -c '^dragging$' "$work/drag")
+  seen="$begun drags begun; the drag source said: $(tr '\n' ' ' <"$work/drag" | tail -c 200)"
+  ((begun == $1))
+}
+
+latest_drag_says() {  # line pattern
+  seen="the drag source said: $(latest_drag | tr '\n' ' ')"
+  latest_drag | grep -qx "$1"
+}
+
+start_drag_source() {  # option... URI...
+  [ -x "$drag_source" ] || fail "no drag source in '$drag_source' (QUILLFEN_DRAG_SOURCE)"
+  "${emulator[@]}" "$drag_source" "$@" >"$work/drag" 2>"$work/drag-stderr" &
+  drag_source_pid=$!
+  drags=0
+  x_watch drag_source "$drag_source_pid"
+  wait_for "the drag source's window" x_find_window "drag source"
+}
+
+stop_drag_source() {
+  x_unwatch drag_source
+  kill "$drag_source_pid"
+  wait "$drag_source_pid" 2>/dev/null
+  [ -s "$work/drag-stderr" ] && fail "the drag source: $(head -n 3 "$work/drag-stderr")"
+  return 0
+}
+
+# Drags the source's files to a point of the window's client area (holding a key throughout, if
+# given), waits for the window's answer there, releases the button, and waits for the drag to
+# end. The answer (copy, move, link or none) goes into `answer`. The source's button is at its
+# window's corner (0, 0); a move past GTK's threshold begins the drag, and a move over the target
+# tells it where the files are.
+drag_to() {  # x, y, [key to hold]
+  drags=$((drags + 1))
+  [ -n "${3:-}" ] && xdotool keydown "$3"
+  xdotool mousemove 50 30 mousedown 1 mousemove 60 40 mousemove 70 50
+  wait_for "drag $drags to begin" drags_begun_are "$drags"
+  client_origin
+  xdotool mousemove $((X + $1)) $((Y + $2)) mousemove $((X + $1 + 1)) $((Y + $2 + 1))
+  wait_for "the window's answer to drag $drags at ($1, $2)" latest_drag_says 'answer .*'
+  answer=$(latest_drag | sed -n 's/^answer //p' | tail -n 1)
+  xdotool mouseup 1
+  [ -n "${3:-}" ] && xdotool keyup "$3"
+  wait_for "drag $drags to end" latest_drag_says 'ended .*'
 }
 
 # Two files dragged from another program, as a file manager offers them (a list of URIs, and
@@ -518,21 +568,11 @@ drag_source_said() {  # line
 # takes them (the field does not take the URIs as its text), and the first picture counts.
 check_picture_drop() {
   need_pictures
-  [ -x "$drag_source" ] || fail "no drag source in '$drag_source' (QUILLFEN_DRAG_SOURCE)"
   x_start_server 1024x768
   start_program
-  "${emulator[@]}" "$drag_source" "file://$pictures/text.jpg" "file://$pictures/orientation-6.jpg" \
-    >"$work/drag" 2>"$work/drag-stderr" &
-  x_watch drag_source $!
-  wait_for "the drag source's window" x_find_window "drag source"
-  # The source's button is at its window's corner (0, 0); a move past GTK's threshold begins the
-  # drag, and a move over the target tells it where the files are.
-  xdotool mousemove 50 30 mousedown 1 mousemove 60 40 mousemove 70 50
-  wait_for "the drag to begin" drag_source_said dragging
-  client_origin
-  xdotool mousemove $((X + 316)) $((Y + 100)) mousemove $((X + 317)) $((Y + 101))
-  wait_for "the window to accept the drop" drag_source_said accepted
-  xdotool mouseup 1
+  start_drag_source "file://$pictures/text.jpg" "file://$pictures/orientation-6.jpg"
+  drag_to 316 100
+  expect_eq "the window's answer" "$answer" copy
   x_focus "$window"
   xdotool key Tab
   wait_for "the width field to show 100" field_shows 100
@@ -541,7 +581,112 @@ check_picture_drop() {
   expect_no_dialog "for a dropped picture"
   [ -s "$work/stdout" ] && fail "the program wrote to standard output"
   expect_stderr_only
-  x_unwatch drag_source
+  stop_drag_source
+  kill "$program_pid"
+}
+
+# A file dropped on each control of the window and on the bare window between them is taken the
+# same way: the size fills in. Successive drags offer pictures of different widths in turn, so
+# that each drop shows. The points are client coordinates inside each control (app/Unit1.cpp),
+# clear of the others but for the captions' strips, which lie under the upper fields.
+check_drop_everywhere() {
+  need_pictures
+  x_start_server 1024x768
+  start_program
+  start_drag_source "file://$pictures/orientation-6.jpg" --then "file://$pictures/picture.png"
+  x_focus "$window"
+  xdotool key Tab  # to the width field, which field_shows then reads
+  local spot name x y width
+  for spot in Label1:20:15 Label2:20:65 Label3:20:100 Label6:20:139 Edit1:388:20 Edit2:316:68 \
+    Edit3:316:100 Button1:400:139 Edit4:228:172 Edit5:228:200 Edit6:228:230 window:3:45; do
+    IFS=: read -r name x y <<<"$spot"
+    drag_to "$x" "$y"
+    expect_eq "the window's answer to a drop on $name" "$answer" copy
+    latest_drag_says 'ended copy' || fail "a drop on $name: $seen"
+    ((drags % 2 == 1)) && width=100 || width=300
+    x_focus "$window"
+    wait_for "the width field to show $width after a drop on $name" field_shows "$width"
+  done
+  expect_field_after_tabs "the height field" 1 200
+  expect_no_dialog "for the dropped pictures"
+  ! grep -q -e '^deleted$' -e '^refused$' "$work/drag" || fail "the drags: $(cat "$work/drag")"
+  [ -s "$work/stdout" ] && fail "the program wrote to standard output"
+  expect_stderr_only
+  stop_drag_source
+  kill "$program_pid"
+}
+
+# The window takes a file as a copy (or else as a link), never as a move: the source of a move
+# would delete the file. A source that offers only a move is refused, whether it publishes its
+# actions (XdndActionList) or only suggests a move with each step, as is a Shift-drag, which
+# offers the move alone; a source that offers a copy and a move ends with a copy. A refused drop
+# changes nothing.
+check_drop_actions() {
+  need_pictures
+  x_start_server 1024x768
+  start_program
+  x_focus "$window"
+  xdotool key Tab  # to the width field, which field_shows then reads
+  local drag actions options key expected width what
+  # actions offered | the source's other option | key held | expected answer | width field after
+  for drag in 'move|||none|2048' 'move|--no-action-list||none|2048' 'copy,move||shift|none|2048' \
+    'copy,move|--no-action-list|shift|none|2048' 'copy,move|||copy|100' \
+    'copy,move|--no-action-list||copy|100' 'link|||link|100' 'move,link|||link|100'; do
+    IFS='|' read -r actions options key expected width <<<"$drag"
+    what="a drag offering $actions${options:+ with $options}${key:+ with $key held}"
+    start_drag_source "--actions=$actions" $options "file://$pictures/orientation-6.jpg"
+    drag_to 316 100 "$key"
+    expect_eq "the answer to $what" "$answer" "$expected"
+    if [ "$expected" == none ]; then
+      latest_drag_says refused || fail "$what was not refused: $seen"
+    fi
+    latest_drag_says "ended $expected" || fail "$what: $seen"
+    latest_drag_says deleted && fail "$what: the source was told to delete: $seen"
+    if [ -n "$options" ]; then
+      latest_drag_says 'action list withheld' || fail "$what: the action list went out: $seen"
+    fi
+    stop_drag_source
+    x_focus "$window"
+    wait_for "the width field to show $width after $what" field_shows "$width"
+    # Back to the width the program starts with, so that the next drop shows.
+    if [ "$width" != 2048 ]; then
+      xdotool type 2048
+      wait_for "the width field to show 2048 again" field_shows 2048
+    fi
+  done
+  expect_no_dialog "for the drags"
+  [ -s "$work/stdout" ] && fail "the program wrote to standard output"
+  expect_stderr_only
+  kill "$program_pid"
+}
+
+# A picture dropped while the error dialog is open waits for the dialog: after OK the program
+# goes on, the size fills in, and Calculate runs for it, which, with the resolution still not a
+# number, brings the ordinary report again.
+check_drop_during_dialog() {
+  need_pictures
+  x_start_server 1024x768
+  start_program
+  xdotool type abc
+  press_button
+  wait_for_dialog abc
+  start_drag_source "file://$pictures/orientation-6.jpg"
+  drag_to 3 45
+  expect_eq "the window's answer during the dialog" "$answer" copy
+  latest_drag_says 'ended copy' || fail "the drop during the dialog: $seen"
+  stop_drag_source
+  still_running "after a drop during the error dialog"
+  answer_dialog Return goes-on
+  wait_for_dialog "abc, from the dropped picture's Calculate"
+  answer_dialog Return goes-on
+  expect_eq "reports" "$(grep -c '^TApplication.HandleException "abc" is an invalid float$' \
+    "$work/stdout")" 2
+  grep -q 'another exception' "$work/stdout" && fail "a report during a report"
+  xdotool key Tab
+  wait_for "the width field to show 100" field_shows 100
+  expect_field_after_tabs "the height field" 1 400
+  expect_no_dialog "after the second report"
+  expect_stderr_only
   kill "$program_pid"
 }
 
@@ -644,6 +789,9 @@ https://example.invalid/photo.jpg
     ;;
   picture-message-destroyed) check_message_destroyed ;;
   picture-drop) check_picture_drop ;;
+  drop-everywhere) check_drop_everywhere ;;
+  drop-actions) check_drop_actions ;;
+  drop-during-dialog) check_drop_during_dialog ;;
   command-line) check_command_line ;;
   *) fail "unknown case" ;;
 esac
