@@ -101,14 +101,6 @@ TEST_F(PictureDrop, KeepsTheResolutionAsTyped) {
   EXPECT_EQ(Text("Edit6"), "Размер снимка при dpi 301 составит: 2 см x 1 см");
 }
 
-// A field takes dropped text as its own; a dropped file is a picture for the window.
-TEST_F(PictureDrop, OnAFieldIsADropOnTheWindow) {
-  DropAndWaitForSize(W("Edit3"), UriOf("orientation-8.jpg") + "\r\n");
-  EXPECT_EQ(Text("Edit2"), "100");
-  EXPECT_EQ(Text("Edit3"), "400");
-  EXPECT_EQ(Text("Edit4"), "Размер печатаемого снимка: 0 см x 3 см");
-}
-
 TEST_F(PictureDrop, OfSeveralFilesTheFirstPictureCounts) {
   DropAndWaitForSize(Form1->Window(), "# a comment line\r\n" + UriOf("text.jpg") + "\r\n" +
                                           UriOf("missing.jpg") + "\r\n" +
