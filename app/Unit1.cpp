@@ -154,7 +154,11 @@ void TForm1::OpenPictures(std::vector<picture::Location> places) {
       [places](GCancellable* cancellable) {
         return picture::ReadFirstPicture(places, cancellable);
       },
-      [this, places](picture::FirstPicture found) { ShowPicture(found, places); });
+      // While a dialog of the program is open, the picture waits for it to close.
+      [this, places](picture::FirstPicture found) {
+        gui::Application->WhenNoDialogIsOpen(
+            [this, found = std::move(found), places] { ShowPicture(found, places); });
+      });
 }
 
 void TForm1::ShowPicture(const picture::FirstPicture& found,

@@ -32,6 +32,8 @@ class TForm1 : public gui::TForm, private calc::PrintSizeTexts {
   // Reads the first picture among the places on a worker thread, then puts its width and height
   // into Edit2 and Edit3 and calculates as a click on Button1 does; when none is a picture, a
   // message names the first place and why. A later call abandons an earlier one still reading.
+  // What is found while a dialog of the program is open waits until the dialog has closed; of
+  // several, the latest counts.
   void OpenPictures(std::vector<picture::Location> places);
 
  private:

@@ -27,6 +27,20 @@ class FlagScope {
 
 }  // namespace
 
+// Counts one of the program's dialogs as open for as long as it lives.
+class TApplication::DialogScope {
+ public:
+  explicit DialogScope(TApplication& application) : application_(application) {
+    ++application_.open_dialogs_;
+  }
+  ~DialogScope() { application_.DialogClosed(); }
+  DialogScope(const DialogScope&) = delete;
+  DialogScope& operator=(const DialogScope&) = delete;
+
+ private:
+  TApplication& application_;
+};
+
 // Never destroyed: when the toolkit ends the process itself (the X server gone), no destructor
 // may call back into it. Run() releases the forms on the way out of a normal run.
 TApplication* const Application = new TApplication;
@@ -72,7 +86,44 @@ void TApplication::CloseForm(TForm& form) {
 }
 
 void TApplication::ReleaseForms() {
+  DropWaitingWork();
   while (!forms_.empty()) forms_.pop_back();
+}
+
+void TApplication::WhenNoDialogIsOpen(std::function<void()> work) {
+  if (open_dialogs_ == 0) {
+    work();
+    return;
+  }
+  waiting_work_ = std::move(work);
+}
+
+void TApplication::DialogClosed() {
+  --open_dialogs_;
+  if (open_dialogs_ == 0 && waiting_work_ && waiting_source_ == 0) {
+    waiting_source_ = g_idle_add(RunWaitingWork, this);
+  }
+}
+
+// Runs from the main loop, outside the dialog's report: an error of the work gets a report of
+// its own.
+int TApplication::RunWaitingWork(void* application) {
+  auto& self = *static_cast<TApplication*>(application);
+  self.waiting_source_ = 0;
+  Dispatch([&self] {
+    // Another dialog may have opened since: its close brings the work back here.
+    if (self.open_dialogs_ > 0 || self.terminated_) return;
+    const std::function<void()> work = std::move(self.waiting_work_);
+    self.waiting_work_ = nullptr;
+    if (work) work();
+  });
+  return G_SOURCE_REMOVE;
+}
+
+void TApplication::DropWaitingWork() {
+  if (waiting_source_ != 0) g_source_remove(waiting_source_);
+  waiting_source_ = 0;
+  waiting_work_ = nullptr;
 }
 
 void TApplication::HandleException(std::exception_ptr error) {
@@ -84,6 +135,7 @@ void TApplication::HandleException(std::exception_ptr error) {
   if (silenced_) return;
   const ErrorReport report = DescribeError(error);
   WriteDiagnosticLines(report);
+  const DialogScope dialog(*this);
   if (!AskToGoOn(DialogParent(), Title, DialogText(report))) {
     silenced_ = true;
     Terminate();
@@ -91,6 +143,7 @@ void TApplication::HandleException(std::exception_ptr error) {
 }
 
 void TApplication::ShowMessage(const std::string& text) {
+  const DialogScope dialog(*this);
   gui::ShowMessage(DialogParent(), Title, text);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <span>
@@ -52,11 +53,21 @@ class TApplication {
   // waits until it is closed.
   void ShowMessage(const std::string& text);
 
+  // Runs the work once none of the program's dialogs is open: at once when none is, otherwise
+  // from the main loop after the last one has closed. Only the latest such work waits: it
+  // replaces any that waits already. Work still waiting when the forms are released is dropped.
+  void WhenNoDialogIsOpen(std::function<void()> work);
+
   TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
   void ReleaseForms();
 
  private:
+  class DialogScope;
+  static int RunWaitingWork(void* application);
+
   GtkWindow* DialogParent() const;
+  void DialogClosed();
+  void DropWaitingWork();
 
   std::vector<std::unique_ptr<TForm>> forms_;
   std::span<const unsigned char> icon_file_;
@@ -64,6 +75,9 @@ class TApplication {
   bool terminated_ = false;
   bool reporting_ = false;
   bool silenced_ = false;
+  int open_dialogs_ = 0;
+  std::function<void()> waiting_work_;
+  unsigned int waiting_source_ = 0;  // the main loop's idle source that runs it
 };
 
 extern TApplication* const Application;

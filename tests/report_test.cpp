@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tests/dialog_responder.h"
+#include "tests/main_loop.h"
 #include "tests/outside_client.h"
 #include "tests/window_fixture.h"
 
@@ -236,6 +238,92 @@ TEST_F(ReportTest, AZeroResolutionRaisesNoError) {
     EXPECT_EQ(output, "");
   }
   EXPECT_EQ(Text("Edit5"), "Точнее: Nan см x +Inf см");
+}
+
+// Work handed to the application while one of its dialogs is open (a picture that arrives)
+// waits until the dialog has closed, and runs from the main loop then, outside the dialog's
+// report; of several, the latest counts.
+struct DialogOpener {
+  const char* label;
+  std::function<void()> open;
+};
+
+void PrintTo(const DialogOpener& c, std::ostream* out) { *out << c.label; }
+
+class WorkDuringADialog : public ReportTest, public ::testing::WithParamInterface<DialogOpener> {};
+
+TEST_P(WorkDuringADialog, WaitsUntilItClosesAndTheLatestCounts) {
+  std::vector<std::string> ran;
+  bool ran_while_open = true;
+  DialogResponder responder([&](GtkDialog* dialog) {
+    gui::Application->WhenNoDialogIsOpen([&] { ran.push_back("first"); });
+    gui::Application->WhenNoDialogIsOpen([&] { ran.push_back("second"); });
+    ProcessEvents();
+    ran_while_open = !ran.empty();
+    gtk_dialog_response(dialog, GTK_RESPONSE_OK);
+  });
+  ::testing::internal::CaptureStdout();
+  GetParam().open();
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(responder.seen().shown);
+  EXPECT_FALSE(ran_while_open);
+  EXPECT_TRUE(ran.empty()) << "ran before the main loop";
+  ASSERT_TRUE(LoopUntil([&] { return !ran.empty(); }));
+  ProcessEvents();
+  EXPECT_EQ(ran, std::vector<std::string>{"second"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, WorkDuringADialog,
+    ::testing::Values(DialogOpener{"error report",
+                                   [] {
+                                     Form1->Edit1->SetText("abc");
+                                     Form1->Button1->Click();
+                                   }},
+                      DialogOpener{"message", [] { gui::Application->ShowMessage("a message"); }}));
+
+TEST_F(ReportTest, WorkWithoutADialogRunsAtOnce) {
+  bool ran = false;
+  gui::Application->WhenNoDialogIsOpen([&] { ran = true; });
+  EXPECT_TRUE(ran);
+}
+
+// The error of work that waited for a report is reported as any other, and the program goes on.
+TEST_F(ReportTest, AnErrorOfWorkThatWaitedGetsAReportOfItsOwn) {
+  SetText("Edit1", "abc");
+  auto first = std::make_unique<DialogResponder>([](GtkDialog* dialog) {
+    gui::Application->WhenNoDialogIsOpen([] { throw std::runtime_error("a later error"); });
+    gtk_dialog_response(dialog, GTK_RESPONSE_OK);
+  });
+  ::testing::internal::CaptureStdout();
+  gtk_button_clicked(GTK_BUTTON(W("Button1")));
+  ASSERT_TRUE(first->seen().shown);
+  first.reset();
+  DialogResponder second(GTK_RESPONSE_OK);
+  EXPECT_TRUE(LoopUntil([&] { return second.seen().shown; }));
+  const std::vector<std::string> lines = Lines(::testing::internal::GetCapturedStdout());
+  EXPECT_EQ(std::ranges::count_if(lines,
+                                  [](const std::string& line) {
+                                    return line.starts_with("TApplication.HandleException");
+                                  }),
+            2);
+  EXPECT_EQ(second.seen().text, DialogText("a later error."));
+  EXPECT_FALSE(gui::Application->Terminated());
+}
+
+// Work that still waits when the forms go (the program ends) is dropped: it may refer to them.
+TEST_F(ReportTest, WaitingWorkGoesWithTheForms) {
+  bool ran = false;
+  DialogResponder responder([&](GtkDialog* dialog) {
+    gui::Application->WhenNoDialogIsOpen([&] { ran = true; });
+    gtk_dialog_response(dialog, GTK_RESPONSE_OK);
+  });
+  gui::Application->ShowMessage("a message");
+  ASSERT_TRUE(responder.seen().shown);
+  gui::Application->ReleaseForms();
+  Form1 = nullptr;
+  ProcessEvents();
+  EXPECT_FALSE(ran);
 }
 
 // A form whose width field holds no number when its creation event runs.

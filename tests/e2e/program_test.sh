@@ -682,7 +682,7 @@ check_drop_during_dialog() {
   expect_eq "reports" "$(grep -c '^TApplication.HandleException "abc" is an invalid float$' \
     "$work/stdout")" 2
   grep -q 'another exception' "$work/stdout" && fail "a report during a report"
-  xdotool key Tab
+  xdotool key shift+Tab shift+Tab  # from the button, which has the focus, to the width field
   wait_for "the width field to show 100" field_shows 100
   expect_field_after_tabs "the height field" 1 400
   expect_no_dialog "after the second report"
