@@ -10,11 +10,13 @@
 //   deleted                the target asked for the data to be deleted (a finished move)
 //   refused                the drag ended without a drop (no target took it)
 //   ended ACTION           the drag is over; ACTION is what the target last said it did
-// Usage: drag_source [--actions=ACTION[,ACTION...]] [--no-action-list] URI... [--then URI...]...
+// Usage: drag_source [--actions=ACTION[,ACTION...]] [--no-action-list] [--text]
+//                    URI... [--then URI...]...
 //   --actions         the actions offered (copy, move, link; copy unless given); with more than
 //                     one, GTK suggests copy unless Shift (move) or Control (copy) is held
 //   --no-action-list  the drag publishes no XdndActionList, as sources of the older protocol
 //                     do: a target then knows only the one action suggested with each move
+//   --text            offers plain text alone, the arguments' text instead of a list of URIs
 //   --then            starts another list of URIs: successive drags offer the lists in turn
 #include <dlfcn.h>
 
@@ -33,6 +35,7 @@ namespace {
 std::vector<std::string> uri_lists(1);
 std::size_t drags = 0;
 bool withhold_action_list = false;
+bool text_only = false;
 GdkDragAction last_answer = static_cast<GdkDragAction>(-1);
 
 void Say(const std::string& line) {
@@ -73,7 +76,8 @@ bool ReadActions(const char* list, GdkDragAction& actions) {
 }
 
 void GiveData(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer) {
-  const std::string& uri_list = uri_lists[(drags - 1) % uri_lists.size()];
+  std::string uri_list = uri_lists[(drags - 1) % uri_lists.size()];
+  if (text_only) uri_list.resize(uri_list.size() - 2);  // without the last line's end
   gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
                          reinterpret_cast<const guchar*>(uri_list.data()),
                          static_cast<gint>(uri_list.size()));
@@ -140,6 +144,8 @@ int main(int argc, char** argv) {
       }
     } else if (std::strcmp(argument, "--no-action-list") == 0) {
       withhold_action_list = true;
+    } else if (std::strcmp(argument, "--text") == 0) {
+      text_only = true;
     } else if (std::strcmp(argument, "--then") == 0) {
       uri_lists.emplace_back();
     } else {
@@ -154,7 +160,11 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), button);
   GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, 0},
                               {const_cast<gchar*>("text/plain"), 0, 0}};
-  gtk_drag_source_set(button, GDK_BUTTON1_MASK, targets, 2, actions);
+  if (text_only) {
+    gtk_drag_source_set(button, GDK_BUTTON1_MASK, targets + 1, 1, actions);
+  } else {
+    gtk_drag_source_set(button, GDK_BUTTON1_MASK, targets, 2, actions);
+  }
   g_signal_connect(button, "drag-data-get", G_CALLBACK(GiveData), nullptr);
   g_signal_connect(button, "drag-begin", G_CALLBACK(DragBegun), nullptr);
   g_signal_connect(button, "drag-data-delete", G_CALLBACK(DataDeleted), nullptr);

@@ -620,7 +620,7 @@ check_drop_everywhere() {
 # would delete the file. A source that offers only a move is refused, whether it publishes its
 # actions (XdndActionList) or only suggests a move with each step, as is a Shift-drag, which
 # offers the move alone; a source that offers a copy and a move ends with a copy. A refused drop
-# changes nothing.
+# changes nothing. A drag of plain text is still a field's own.
 check_drop_actions() {
   need_pictures
   x_start_server 1024x768
@@ -654,6 +654,14 @@ check_drop_actions() {
       wait_for "the width field to show 2048 again" field_shows 2048
     fi
   done
+  # Plain text dropped on a field goes in as text: here after the end of the first result line.
+  start_drag_source --text 'dropped text'
+  drag_to 440 172
+  expect_eq "the answer to a drag of text" "$answer" copy
+  latest_drag_says 'ended copy' || fail "a drag of text: $seen"
+  stop_drag_source
+  x_focus "$window"
+  expect_field_after_tabs "the first result line" 3 'Размер печатаемого снимка: 0 см x 3 смdropped text'
   expect_no_dialog "for the drags"
   [ -s "$work/stdout" ] && fail "the program wrote to standard output"
   expect_stderr_only
