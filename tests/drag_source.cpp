@@ -36,7 +36,7 @@ std::vector<std::string> uri_lists(1);
 std::size_t drags = 0;
 bool withhold_action_list = false;
 bool text_only = false;
-GdkDragAction last_answer = static_cast<GdkDragAction>(-1);
+int last_answer = -1;  // none yet in this drag
 
 void Say(const std::string& line) {
   std::puts(line.c_str());
@@ -85,7 +85,7 @@ void GiveData(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint,
 
 void DragBegun(GtkWidget*, GdkDragContext*, gpointer) {
   ++drags;
-  last_answer = static_cast<GdkDragAction>(-1);
+  last_answer = -1;
   Say("dragging");
 }
 
@@ -110,7 +110,7 @@ void HandleEvent(GdkEvent* event, gpointer) {
   if (target != nullptr && gdk_window_get_window_type(target) == GDK_WINDOW_FOREIGN) {
     const GdkDragAction answer = gdk_drag_context_get_selected_action(event->dnd.context);
     if (answer != last_answer) {
-      last_answer = answer;
+      last_answer = static_cast<int>(answer);
       Say(std::string("answer ") + NameOf(answer));
     }
   }
