@@ -111,6 +111,8 @@ std::string_view Reason(picture::Failure failure) {
       return texts::kNoPermission;
     case picture::Failure::kNotLocal:
       return texts::kNotLocal;
+    case picture::Failure::kMalformedAddress:
+      return texts::kMalformedAddress;
     case picture::Failure::kDamagedHeader:
       return texts::kDamagedHeader;
     case picture::Failure::kUnreadable:

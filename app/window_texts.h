@@ -30,6 +30,7 @@ inline constexpr std::string_view kNoSuchFile = "Такого файла нет.
 inline constexpr std::string_view kNoPermission = "Нет прав на чтение этого файла.";
 inline constexpr std::string_view kNotLocal =
     "Это не файл этого компьютера: открываются только локальные файлы.";
+inline constexpr std::string_view kMalformedAddress = "Адрес файла записан с ошибкой.";
 inline constexpr std::string_view kDamagedHeader =
     "Заголовок изображения повреждён: файл испорчен или записан не до конца.";
 inline constexpr std::string_view kUnreadable = "Файл не удалось прочитать.";

@@ -16,7 +16,7 @@ struct CommandLineDescription {
 };
 
 struct CommandLine {
-  std::vector<std::string> arguments;  // what is left once the options are taken
+  std::vector<std::string> arguments;  // the non-options, in order; "--" ends the options
   std::string error;                   // why the command line was refused; empty if it was not
 };
 

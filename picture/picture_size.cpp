@@ -210,7 +210,9 @@ SizeOrFailure ReadWithLoader(const OpenFile& file, GCancellable* cancellable) {
 }  // namespace
 
 SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable) {
-  if (location.path.empty()) return Failure::kNotLocal;
+  if (location.path.empty()) {
+    return location.malformed ? Failure::kMalformedAddress : Failure::kNotLocal;
+  }
   // Not blocking: a named pipe with no writer must not hold the reading up.
   const OpenFile file(location.path);
   if (file.fd() < 0) return OpenFailure(errno);

@@ -19,12 +19,13 @@ struct Size {
 };
 
 enum class Failure {
-  kNotAPicture,    // no image format that the installed loaders read, or not a regular file
-  kNoSuchFile,     //
-  kNoPermission,   // the file may not be read
-  kNotLocal,       // a URI of another host or another scheme than file://
-  kDamagedHeader,  // an image format whose header ends or breaks before it gives the size
-  kUnreadable,     // reading failed (an input/output error), or the reading was cancelled
+  kNotAPicture,       // no image format that the installed loaders read, or not a regular file
+  kNoSuchFile,        //
+  kNoPermission,      // the file may not be read
+  kNotLocal,          // a URI of another host or another scheme than file://
+  kMalformedAddress,  // an address written wrongly (see LocationOfUri), which names no file
+  kDamagedHeader,     // an image format whose header ends or breaks before it gives the size
+  kUnreadable,        // reading failed (an input/output error), or the reading was cancelled
 };
 
 using SizeOrFailure = std::variant<Size, Failure>;

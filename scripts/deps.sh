@@ -88,11 +88,11 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation)
 # What the tests and benchmarks need on top: test libraries, an X server with a window
 # manager and its tools, the accessibility module, the validators and packaging tools, clang
 # for the sanitizer build and the fuzzer, valgrind, and the locales (Russian among them) that
-# the number texts must not depend on; the picture loaders that the package recommends, and
-# lintian for the package.
+# the number texts must not depend on; the picture loaders that the package recommends,
+# lintian for the package, and the launchers of GIO desktops (gtk-launch, gio).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x11-utils
   libgail-common desktop-file-utils appstream dpkg-dev groff-base lintian
-  xclip imagemagick clang libclang-rt-14-dev valgrind locales-all
+  libgtk-3-bin libglib2.0-bin xclip imagemagick clang libclang-rt-14-dev valgrind locales-all
   webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf)
 # The arm64 build: the cross compiler and the emulator run here, the rest are arm64 libraries;
 # the accessibility module and the image loaders for the end-to-end tests.

@@ -1,5 +1,6 @@
 // The desktop entry offers the program for the picture types that the installed GdkPixbuf
-// loaders read: no type that nothing reads, and no raster format left out.
+// loaders read: no type that nothing reads, and no raster format left out. It starts one
+// program for all the files chosen, and names the program where launchers look for it.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
@@ -12,18 +13,27 @@
 
 namespace {
 
-std::set<std::string> DeclaredTypes() {
+// The value of a key of the entry (not of a translation of it), empty when it has none.
+std::string Value(const std::string& key) {
   std::ifstream entry(QUILLFEN_DESKTOP_ENTRY);
-  std::string line;
-  const std::string key = "MimeType=";
-  while (std::getline(entry, line)) {
-    if (line.rfind(key, 0) != 0) continue;
-    std::set<std::string> types;
-    std::istringstream list(line.substr(key.size()));
-    for (std::string type; std::getline(list, type, ';');) types.insert(type);
-    return types;
+  for (std::string line; std::getline(entry, line);) {
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
   }
-  return {};
+  return "";
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::istringstream list(text);
+  for (std::string part; std::getline(list, part, separator);) {
+    if (!part.empty()) parts.push_back(part);
+  }
+  return parts;
+}
+
+std::set<std::string> DeclaredTypes() {
+  const std::vector<std::string> types = Split(Value("MimeType"), ';');
+  return {types.begin(), types.end()};
 }
 
 // Each loader's name with the MIME types it reads.
@@ -63,6 +73,38 @@ TEST(DesktopEntry, DeclaresEveryPictureFormatOfTheLoaders) {
     for (const std::string& type : types) any_declared = any_declared || declared.contains(type);
     EXPECT_TRUE(any_declared) << "the " << name << " loader's types are not declared";
   }
+}
+
+// Launchers look for a program of exactly the name that TryExec gives, and hide the entry when
+// there is none: an argument there ("quillfen %f") hides it everywhere.
+TEST(DesktopEntry, TryExecNamesTheProgramOfExecAlone) {
+  const std::string try_exec = Value("TryExec");
+  const std::vector<std::string> exec = Split(Value("Exec"), ' ');
+  ASSERT_FALSE(exec.empty()) << "no Exec in " << QUILLFEN_DESKTOP_ENTRY;
+  EXPECT_EQ(try_exec, exec.front());
+  EXPECT_EQ(try_exec.find_first_of(" \t%"), std::string::npos) << "TryExec=" << try_exec;
+}
+
+// %F hands every file chosen to one program, as local paths (%f would start one per file).
+TEST(DesktopEntry, ExecTakesAllFilesChosenInOneProgram) {
+  const std::vector<std::string> exec = Split(Value("Exec"), ' ');
+  std::vector<std::string> field_codes;
+  for (const std::string& argument : exec) {
+    if (argument.find('%') != std::string::npos) field_codes.push_back(argument);
+  }
+  EXPECT_EQ(field_codes, std::vector<std::string>{"%F"}) << "Exec=" << Value("Exec");
+}
+
+// One of the menu specification's main categories, so that a menu shows the program once.
+TEST(DesktopEntry, HasOneMainCategory) {
+  const std::set<std::string> main = {
+      "AudioVideo", "Audio",  "Video",   "Development", "Education", "Game",   "Graphics",
+      "Network",    "Office", "Science", "Settings",    "System",    "Utility"};
+  std::vector<std::string> found;
+  for (const std::string& category : Split(Value("Categories"), ';')) {
+    if (main.contains(category)) found.push_back(category);
+  }
+  EXPECT_EQ(found, std::vector<std::string>{"Graphics"}) << "Categories=" << Value("Categories");
 }
 
 }  // namespace

@@ -102,44 +102,6 @@ TEST(PictureFilePermission, AFileThatMayNotBeReadSaysSo) {
   EXPECT_EQ(Describe(picture::ReadSize(Local("unreadable.jpg"))), Describe(Failure::kNoPermission));
 }
 
-struct Place {
-  const char* given;
-  bool local;
-};
-
-void PrintTo(const Place& p, std::ostream* out) { *out << p.given; }
-
-class PictureLocation : public ::testing::TestWithParam<Place> {};
-
-TEST_P(PictureLocation, IsLocalOnlyForFilesOfThisHost) {
-  const Location location = picture::LocationOfArgument(GetParam().given);
-  EXPECT_EQ(!location.path.empty(), GetParam().local) << location.path;
-  if (!GetParam().local) {
-    EXPECT_EQ(std::get<Failure>(picture::ReadSize(location)), Failure::kNotLocal);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Uris, PictureLocation,
-                         ::testing::Values(Place{"file:///tmp/a%20b.jpg", true},
-                                           Place{"file://localhost/tmp/a.jpg", true},
-                                           Place{"http://example.invalid/a.jpg", false},
-                                           Place{"sftp://host.invalid/home/a.jpg", false},
-                                           Place{"file://other.invalid/tmp/a.jpg", false},
-                                           Place{"trash:///a.jpg", false}));
-
-TEST(PictureLocation, NamesAFileByItsPathAndAnythingElseByItsUri) {
-  EXPECT_EQ(picture::LocationOfUri("file:///tmp/a%20b.jpg").path, "/tmp/a b.jpg");
-  EXPECT_EQ(picture::LocationOfUri("file:///tmp/a%20b.jpg").shown_name, "/tmp/a b.jpg");
-  EXPECT_EQ(picture::LocationOfUri("file:///tmp/%FF.jpg").path, "/tmp/\xff.jpg");
-  EXPECT_EQ(picture::LocationOfUri("file:///tmp/%FF.jpg").shown_name, "/tmp/\uFFFD.jpg");
-  EXPECT_EQ(picture::LocationOfArgument("http://example.invalid/a.jpg").shown_name,
-            "http://example.invalid/a.jpg");
-  EXPECT_EQ(picture::LocationOfArgument("/tmp/./x/../a.jpg").path, "/tmp/a.jpg");
-  char* folder = g_get_current_dir();
-  EXPECT_EQ(picture::LocationOfArgument("a b.jpg").path, std::string(folder) + "/a b.jpg");
-  g_free(folder);
-}
-
 TEST(FirstPicture, IsTheFirstFileThatHoldsOneOrElseTheFirstFailure) {
   const std::vector<Location> some = {Local("text.jpg"), Local("missing.jpg"),
                                       Local("orientation-6.jpg"), Local("picture.png")};

@@ -187,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
         NoPicture{"remote", "https://example.invalid/photo.jpg",
                   "https://example.invalid/photo.jpg\n\nЭто не файл этого компьютера: "
                   "открываются только локальные файлы."},
+        NoPicture{"malformed", "file:///tmp/photo.jpg#top",
+                  "file:///tmp/photo.jpg#top\n\nАдрес файла записан с ошибкой."},
         NoPicture{"right-to-left name", UriOf("\u05D0\u05D1.jpg"),
                   "\u200E\u2068" + Pictures() + "/\u05D0\u05D1.jpg\u2069\n\nТакого файла нет."}));
 

@@ -20,7 +20,8 @@ title='Расчет размера печатаемого изображения
 whole_line='Размер печатаемого снимка: 17 см x 13 см'
 work=$(mktemp -d)
 source "$(dirname "$0")/x_session.sh"
-trap 'x_session_end; rm -rf "$work"' EXIT
+launched=()  # programs that a launcher started: not this script's children
+trap 'end_launched; x_session_end; rm -rf "$work"' EXIT
 
 program_env=()     # environment of the program on top of ours
 program_prefix=()  # a command that runs the program (valgrind)
@@ -28,6 +29,9 @@ program_args=()    # the program's command-line arguments
 pictures=${QUILLFEN_PICTURES:-}  # the files of tests/pictures/make_pictures.sh
 drag_source=${QUILLFEN_DRAG_SOURCE:-}  # tests/drag_source.cpp, built
 stdout_to=$work/stdout
+# The results for tests/pictures' phone.jpg (3024 x 4032 as seen) at the window's 300 dpi.
+phone_lines=('Размер печатаемого снимка: 25 см x 34 см' 'Точнее: 25.6032 см x 34.1376 см'
+  'Размер снимка при dpi 600 составит: 12 см x 17 см')
 
 fail() {
   echo "FAIL [$case_name]: $*"
@@ -42,6 +46,12 @@ expect_eq() {  # what, actual, expected
 }
 
 start_program() {  # [NAME=VALUE]... for the program's environment
+  launch_program "$@"
+  x_wait_for_window "$title" "the main window"
+  window=$x_found
+}
+
+launch_program() {  # [NAME=VALUE]... for the program's environment
   local command=(env "${program_env[@]}" "$@" "${program_prefix[@]}" "${program[@]}" "${program_args[@]}")
   if [ "$stdout_to" == closed ]; then
     "${command[@]}" >&- 2>"$work/stderr" &
@@ -50,8 +60,6 @@ start_program() {  # [NAME=VALUE]... for the program's environment
   fi
   program_pid=$!
   x_watch program "$program_pid"
-  x_wait_for_window "$title" "the main window"
-  window=$x_found
 }
 
 # Waits for the program to end, and leaves its status in `exit_status`.
@@ -458,26 +466,137 @@ field_shows() {  # expected text
   x_selection_is primary "$1"
 }
 
-# Started with a picture, the window shows its size as it is seen, with the results for it at
-# the resolution that the window starts with, the title unchanged, and nothing on the outputs.
-check_picture_argument() {  # argument, width, height, the three result lines...
-  need_pictures
-  x_start_server 1920x1080
-  x_start_window_manager
-  program_args=("$1")
-  start_program
+# Waits for the main window to become active with a picture's size, into `window`; a message
+# about the picture (which the window manager makes active instead) is a failure.
+wait_for_picture_window() {
+  wait_for "the main window to become active, or a message" main_window_active_or_message
+  x_find_window Quillfen && fail "a message about the picture came up instead of its size"
+  x_find_window "$title"
+  window=$x_found
+}
+
+main_window_active_or_message() {
+  x_find_window Quillfen || { x_find_window "$title" && x_is_active "$x_found"; }
+}
+
+# The window shows a picture's size as it is seen, with the results for it at the resolution
+# that the window starts with, the title unchanged, and nothing on the outputs.
+expect_picture_shown() {  # width, height, the three result lines...
+  x_focus "$window"
   xdotool key Tab
-  wait_for "the width field to show $2" field_shows "$2"
-  expect_field_after_tabs "the height field" 1 "$3"
-  expect_field_after_tabs "the first result line" 2 "$4"
-  expect_field_after_tabs "the second result line" 1 "$5"
-  expect_field_after_tabs "the third result line" 1 "$6"
+  wait_for "the width field to show $1" field_shows "$1"
+  expect_field_after_tabs "the height field" 1 "$2"
+  expect_field_after_tabs "the first result line" 2 "$3"
+  expect_field_after_tabs "the second result line" 1 "$4"
+  expect_field_after_tabs "the third result line" 1 "$5"
   expect_field_after_tabs "the resolution field" 1 300
   expect_eq "title" "$(xdotool getwindowname "$window")" "$title"
   expect_no_dialog "for a picture"
   [ -s "$work/stdout" ] && fail "the program wrote to standard output"
   expect_stderr_only
+}
+
+# Started with a picture (program_args: the command line), the window shows its size.
+check_picture_start() {  # width, height, the three result lines...
+  need_pictures
+  x_start_server 1920x1080
+  x_start_window_manager
+  launch_program
+  wait_for_picture_window
+  expect_picture_shown "$@"
   kill "$program_pid"
+}
+
+check_picture_argument() {  # argument, width, height, the three result lines...
+  program_args=("$1")
+  shift
+  check_picture_start "$@"
+}
+
+# Started in a folder of its own with a copy of phone.jpg there under a name of the given path,
+# and the given command line: the window shows the phone's size.
+check_picture_name() {  # path of the copy in the folder, command-line arguments...
+  need_pictures
+  mkdir -p "$work/folder/$(dirname -- "$1")"
+  cp "$pictures/phone.jpg" "$work/folder/$1"
+  shift
+  program_args=("$@")
+  cd "$work/folder" || fail "no folder"
+  check_picture_start 3024 4032 "${phone_lines[@]}"
+}
+
+# The built tree installed into a prefix of its own, as a package puts it in /usr, with the
+# index of MIME types that the package system's trigger then writes (update-desktop-database).
+# The prefix comes first in XDG_DATA_DIRS, as /usr/local/share does on a desktop, before the
+# system's data (whose MIME database gdk-pixbuf needs to recognise a picture); the user's own
+# entries and choices are left out. Leaves in `launcher_env` the environment of a launcher and in
+# `entry` the installed desktop entry.
+install_into_prefix() {
+  [ -d "${QUILLFEN_BUILD:-}" ] || fail "no build tree in '${QUILLFEN_BUILD:-}' (QUILLFEN_BUILD)"
+  prefix=$work/prefix
+  cmake --install "$QUILLFEN_BUILD" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    fail "cmake --install: $(tail -n 5 "$work/install.log")"
+  update-desktop-database "$prefix/share/applications" ||
+    fail "update-desktop-database $prefix/share/applications"
+  entry=$prefix/share/applications/org.quillfen.Quillfen.desktop
+  mkdir -p "$work/user/data" "$work/user/config"
+  # No session bus: GIO would otherwise start one (dbus-launch) to announce the launch.
+  launcher_env=("XDG_DATA_DIRS=$prefix/share:/usr/share" "XDG_DATA_HOME=$work/user/data"
+    "XDG_CONFIG_HOME=$work/user/config" "PATH=$prefix/bin:$PATH"
+    "DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus" "QUILLFEN_TEST_LAUNCHER=$work")
+}
+
+# The processes that a launcher started, by the mark in its environment that they inherit.
+launched_by_launcher() {
+  grep -lzxF "QUILLFEN_TEST_LAUNCHER=$work" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3
+}
+
+launched_ended() {  # pid
+  seen="process $1 still running"
+  [ ! -e "/proc/$1" ] || [[ $(<"/proc/$1/stat") =~ ^[0-9]+\ \(.*\)\ Z ]]
+}
+
+end_launched() {
+  local pid
+  for pid in "${launched[@]}"; do kill "$pid" 2>/dev/null; done
+  return 0
+}
+
+# "Open with" as a GIO desktop runs it: the launcher finds the installed entry, offered for
+# JPEG pictures, and starts the installed program once with both files chosen (the first not a
+# picture, the second a photo with a space and a colon in its name): the photo's size fills in.
+check_open_with() {  # gtk-launch or gio
+  need_pictures
+  install_into_prefix
+  local handlers
+  handlers=$(env "${launcher_env[@]}" gio mime image/jpeg 2>&1)
+  grep -qxF $'\torg.quillfen.Quillfen.desktop' <<<"$handlers" ||
+    fail "gio mime image/jpeg does not list the entry: $handlers"
+  x_start_server 1920x1080
+  x_start_window_manager
+  local photo="$work/Photo 2024-06-01T12:30.jpg" launcher
+  cp "$pictures/phone.jpg" "$photo"
+  if [ "$1" == gtk-launch ]; then
+    launcher=(gtk-launch org.quillfen.Quillfen "$pictures/text.jpg" "$photo")
+  else
+    launcher=(gio launch "$entry" "$pictures/text.jpg" "$photo")
+  fi
+  # The program keeps the launcher's standard output and error.
+  env "${launcher_env[@]}" "${launcher[@]}" >"$stdout_to" 2>"$work/stderr"
+  expect_eq "${launcher[*]:0:2}: exit status" "$?" 0
+  # The launcher has started every program it was going to before it ends.
+  mapfile -t launched < <(launched_by_launcher)
+  expect_eq "programs started for the entry" "${#launched[@]}" 1
+  x_watch program "${launched[0]}"
+  wait_for_picture_window
+  expect_eq "the window's process" "$(xprop -id "$window" _NET_WM_PID | awk '{print $3}')" \
+    "${launched[0]}"
+  expect_eq "the program that runs" "$(readlink "/proc/${launched[0]}/exe")" \
+    "$(readlink -f "$prefix/bin/quillfen")"
+  expect_picture_shown 3024 4032 "${phone_lines[@]}"
+  x_unwatch program
+  kill "${launched[0]}"
+  wait_for "the program to end" launched_ended "${launched[0]}"
 }
 
 # A selectable label takes the focus in turn with the buttons, and entering it by Tab selects
@@ -759,11 +878,7 @@ case "${case_name%-ru}" in
   dialog-destroyed) check_destroyed dialog ;;
   dialog-destroyed-valgrind) check_destroyed dialog valgrind ;;
   window-destroyed) check_destroyed window ;;
-  picture-argument)
-    check_picture_argument "$pictures/phone.jpg" 3024 4032 \
-      'Размер печатаемого снимка: 25 см x 34 см' 'Точнее: 25.6032 см x 34.1376 см' \
-      'Размер снимка при dpi 600 составит: 12 см x 17 см'
-    ;;
+  picture-argument) check_picture_argument "$pictures/phone.jpg" 3024 4032 "${phone_lines[@]}" ;;
   picture-uri)
     need_pictures
     check_picture_argument "file://$pictures/name%20with%20spaces%20%FF%FE.jpg" 100 400 \
@@ -795,6 +910,27 @@ https://example.invalid/photo.jpg
 
 Это не файл этого компьютера: открываются только локальные файлы."
     ;;
+  picture-malformed-uri)
+    check_no_picture_argument "file:///a.jpg%00.png" "Размер снимка не удалось узнать из файла
+file:///a.jpg%00.png
+
+Адрес файла записан с ошибкой."
+    ;;
+  picture-name-with-colon) check_picture_name img:1.jpg img:1.jpg ;;
+  picture-through-linked-folder)
+    mkdir -p "$work/folder/real/sub"
+    ln -s real/sub "$work/folder/lnk"
+    check_picture_name real/f.jpg lnk/../f.jpg
+    ;;
+  picture-after-end-of-options)
+    # A picture of another size named "--", which must not be taken for an argument.
+    need_pictures
+    mkdir -p "$work/folder"
+    cp "$pictures/picture.png" "$work/folder/--"
+    check_picture_name -x.jpg -- -x.jpg
+    ;;
+  open-with-gtk-launch) check_open_with gtk-launch ;;
+  open-with-gio-launch) check_open_with gio ;;
   picture-message-destroyed) check_message_destroyed ;;
   picture-drop) check_picture_drop ;;
   drop-everywhere) check_drop_everywhere ;;
