@@ -55,6 +55,31 @@ png_with_orientation picture.png orientation-6.png 6
 convert -size 320x240 xc:green -define tiff:endian=lsb little-endian.tif
 convert -size 320x240 xc:green -orient RightTop -define tiff:endian=msb big-endian-orientation-6.tif
 convert -size 64x48 xc:white picture.gif
+convert -size 64x48 xc:white picture.bmp
+# ImageMagick keeps a JPEG's EXIF block: in a PNG as an eXIf chunk after the image data, in a WebP
+# as an EXIF chunk after the VP8 one (the extended format, VP8X).
+convert orientation-6.jpg orientation-6-after-pixels.png
+convert orientation-6.jpg orientation-6.webp
+convert -size 300x200 xc:blue lossy.webp
+convert -size 300x200 xc:blue -define webp:lossless=true lossless.webp
+head -c 20 lossy.webp >truncated.webp
+convert -size 30x20 xc:red -fill blue -draw 'point 3,4' picture.xpm
+printf '! XPM2\n! a comment\n2 3 1 1\na c #000000\naa\naa\naa\n' >picture-xpm2.xpm
+# XPM values lines: not numbers, too few, more pixel rows than the file holds, numbers too long.
+xpm() {  # output, values line
+  printf '/* XPM */\nstatic char *x[] = {\n/* values */\n"%s",\n"a c #000000",\n"aa",\n"aa"\n};\n' \
+    "$2" >"$1"
+}
+xpm small.xpm '2 2 1 1'
+xpm not-numbers.xpm '2 x 1 1'
+xpm too-few-values.xpm '2 2 1'
+xpm huge-claim.xpm '2147483647 2147483647 1 1'
+xpm too-long-number.xpm '99999999999 2 1 1'
+# An SVG that gdk-pixbuf's loader reads whole before it tells the size: small, and one of
+# several MiB (sparse: a few KiB on the disk).
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="70" height="50"/>\n' >picture.svg
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="70" height="50">' >large.svg
+truncate -s 8M large.svg
 
 head -c 100 orientation-6.jpg >truncated.jpg
 head -c 8 picture.png >truncated.png
@@ -62,6 +87,8 @@ head -c 20 little-endian.tif >truncated.tif
 printf 'Not a picture, only text.\n' >text.jpg
 : >empty.png
 mkdir folder.jpg
+mkfifo pipe.jpg
+ln -s /dev/null device.jpg
 cp orientation-1.jpg unreadable.jpg
 chmod 000 unreadable.jpg
 cp orientation-6.jpg "$(printf 'name with spaces \xff\xfe.jpg')"
