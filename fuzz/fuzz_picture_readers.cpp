@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const picture::ReadAt read = [bytes](std::uint64_t offset, std::span<std::uint8_t> into) {
     if (offset >= bytes.size()) return std::size_t{0};
     const std::size_t count = std::min<std::uint64_t>(into.size(), bytes.size() - offset);
-    std::memcpy(into.data(), bytes.data() + offset, count);
+    if (count > 0) std::memcpy(into.data(), bytes.data() + offset, count);
     return count;
   };
   if (const auto fields = picture::ReadFirstDirectory(read))
