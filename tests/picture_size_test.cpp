@@ -20,6 +20,17 @@ using picture::Location;
 using picture::Size;
 using picture::SizeOrFailure;
 
+// Every reading here runs with GLib's criticals fatal, as under G_DEBUG=fatal-criticals: a misuse
+// of GLib's calls ends the test.
+class CriticalsAreFatal : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
+  }
+};
+::testing::Environment* const kCriticalsAreFatal =
+    ::testing::AddGlobalTestEnvironment(new CriticalsAreFatal);
+
 std::string Pictures() {
   const char* folder = std::getenv("QUILLFEN_PICTURES");
   return folder != nullptr ? folder : "";
@@ -161,6 +172,12 @@ TEST(FirstPicture, IsTheFirstFileThatHoldsOneOrElseTheFirstFailure) {
   const picture::FirstPicture failed = picture::ReadFirstPicture(none);
   EXPECT_EQ(failed.index, 0u);
   EXPECT_EQ(Describe(failed.result), Describe(Failure::kNoSuchFile));
+}
+
+// A loader that fails to close without saying why is not taken to have given a reason (GLib's
+// criticals are fatal here).
+TEST(PictureReading, ALoaderThatFailsWithoutAReasonGivesAFailure) {
+  EXPECT_TRUE(std::holds_alternative<Failure>(picture::ReadSize(Local("header-only.avif"))));
 }
 
 TEST(PictureReading, StopsWhenCancelled) {

@@ -86,6 +86,9 @@ head -c 8 picture.png >truncated.png
 head -c 20 little-endian.tif >truncated.tif
 printf 'Not a picture, only text.\n' >text.jpg
 : >empty.png
+# The start of an AVIF file, and nothing after it: gdk-pixbuf's AVIF loader fails to close on it
+# without saying why.
+printf '\0\0\0\x1cftypavif\0\0\0\0avifmif1miaf' >header-only.avif
 mkdir folder.jpg
 mkfifo pipe.jpg
 ln -s /dev/null device.jpg
