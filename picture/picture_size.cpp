@@ -27,10 +27,11 @@ namespace {
 constexpr std::size_t kHeadBytes = 4096;
 // The most a gdk-pixbuf loader is given. The formats whose loaders tell the size as soon as
 // they have read it keep it in their first few hundred bytes (PNG, GIF, BMP, TGA, PNM, XBM),
-// or after a directory of a few entries (ICO, ANI, QTIF); JPEG, TIFF, WebP and XPM are read by
-// our own readers. Loaders that keep what they are given and tell the size only when closed
-// (SVG, ICNS) use about as much memory again for what they make of it: within the bound on
-// memory for a document of this size, and within the bound on time to parse.
+// or after a directory of a few entries (ICO, ANI, QTIF); JPEG, whose size may come after
+// megabytes of metadata, TIFF, WebP and XPM are read by our own readers. The bound is set by
+// the loaders that keep what they are given and tell the size only when closed: 256 KiB of the
+// heaviest SVG documents tried (many small elements, texts, references, filters) cost librsvg
+// up to 37 MiB and 130 ms, within the bounds on memory and time with room to spare.
 constexpr std::uint64_t kLoaderBudget = 256 * 1024;
 // The loaders are fed in pieces of this size.
 constexpr std::size_t kPieceBytes = 64 * 1024;
