@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto fields = picture::ReadFirstDirectory(read))
     RequireOrientation(fields->orientation);
   RequireOrientation(picture::ExifOrientation(read, 0, size));
-  RequireOrientation(picture::PngOrientation(read));
   RequireSane(picture::ReadTiff(read));
   RequireSane(picture::ReadJpeg(read));
+  RequireSane(picture::ReadPng(read));
   RequireSane(picture::ReadWebp(read));
   RequireSane(picture::ReadXpm(read, size));
   return 0;

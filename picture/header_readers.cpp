@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace picture {
@@ -132,6 +133,8 @@ bool StartsLikePng(std::span<const std::uint8_t> head) {
   return StartsWith(head, "\x89PNG\r\n\x1A\n");
 }
 
+namespace {
+
 int PngOrientation(const ReadAt& read) {
   std::uint64_t at = 8;  // after the signature
   std::array<std::uint8_t, 8> chunk;
@@ -148,6 +151,21 @@ int PngOrientation(const ReadAt& read) {
     at += chunk.size() + length + 4;  // the chunk's CRC follows its data
   }
   return 1;
+}
+
+}  // namespace
+
+SizeOrFailure ReadPng(const ReadAt& read) {
+  // The signature, then the header chunk: its length (13), its type, the width and the height.
+  std::array<std::uint8_t, 8 + 8 + 8> start;
+  if (!ReadExactly(read, 0, start) || !StartsWith(std::span(start).subspan(8), "\0\0\0\x0DIHDR")) {
+    return Failure::kDamagedHeader;
+  }
+  const std::uint32_t width = BigEndian32(&start[16]);
+  const std::uint32_t height = BigEndian32(&start[20]);
+  // A damaged header says so before the walk over the chunks.
+  if (std::holds_alternative<Failure>(AsShown(width, height, 1))) return Failure::kDamagedHeader;
+  return AsShown(width, height, PngOrientation(read));
 }
 
 bool StartsLikeWebp(std::span<const std::uint8_t> head) {

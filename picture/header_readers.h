@@ -27,10 +27,11 @@ SizeOrFailure ReadTiff(const ReadAt& read);
 bool StartsLikeJpeg(std::span<const std::uint8_t> head);
 SizeOrFailure ReadJpeg(const ReadAt& read);
 
-// A PNG file's EXIF orientation, from an eXIf chunk wherever it is before IEND: the image data
-// is skipped by the chunks' lengths, never read.
+// A PNG file: the size in its header chunk (IHDR, the first), and the orientation in an eXIf
+// chunk wherever it is before IEND: the image data is skipped by the chunks' lengths, never
+// read.
 bool StartsLikePng(std::span<const std::uint8_t> head);
-int PngOrientation(const ReadAt& read);
+SizeOrFailure ReadPng(const ReadAt& read);
 
 // A WebP file (RIFF, "WEBP"): the size in its VP8, VP8L or VP8X chunk, and the orientation in
 // its EXIF chunk.

@@ -26,9 +26,10 @@ namespace {
 // The first bytes of a file, from which its format is told.
 constexpr std::size_t kHeadBytes = 4096;
 // The most a gdk-pixbuf loader is given. The formats whose loaders tell the size as soon as
-// they have read it keep it in their first few hundred bytes (PNG, GIF, BMP, TGA, PNM, XBM),
-// or after a directory of a few entries (ICO, ANI, QTIF); JPEG, whose size may come after
-// megabytes of metadata, TIFF, WebP and XPM are read by our own readers. The bound is set by
+// they have read it keep it in their first few hundred bytes (GIF, BMP, TGA, PNM, XBM), or
+// after a directory of a few entries (ICO, ANI, QTIF); JPEG and PNG, whose size the loaders
+// tell only after metadata that may take megabytes, TIFF, WebP and XPM are read by our own
+// readers. The bound is set by
 // the loaders that keep what they are given and tell the size only when closed: 256 KiB of the
 // heaviest SVG documents tried (many small elements, texts, references, filters) cost librsvg
 // up to 37 MiB and 130 ms, within the bounds on memory and time with room to spare.
@@ -173,12 +174,8 @@ SizeOrFailure ReadWithLoader(const ReadAt& read, std::uint64_t file_size) {
   g_clear_error(&error);
   GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader.get());
   if (progress.sized && progress.width > 0 && progress.height > 0) {
-    const std::unique_ptr<gchar, decltype(&g_free)> owned_name(
-        format != nullptr ? gdk_pixbuf_format_get_name(format) : nullptr, &g_free);
-    const std::string_view name = owned_name != nullptr ? owned_name.get() : "";
-    const int orientation = name == "png" ? PngOrientation(read) : 1;
     return AsShown(static_cast<std::uint32_t>(progress.width),
-                   static_cast<std::uint32_t>(progress.height), orientation);
+                   static_cast<std::uint32_t>(progress.height), 1);
   }
   if (format == nullptr) return Failure::kNotAPicture;
   // A loader that took everything it was given without finding the size needs the rest.
@@ -191,10 +188,12 @@ SizeOrFailure ReadWithLoader(const ReadAt& read, std::uint64_t file_size) {
 // The size, by the format that the first bytes show.
 SizeOrFailure ReadByContent(std::span<const std::uint8_t> head, const ReadAt& read,
                             std::uint64_t file_size) {
-  // gdk-pixbuf's TIFF and WebP loaders read the whole file before they tell the size; its XPM
-  // loader copies the file into a temporary one.
+  // gdk-pixbuf's TIFF and WebP loaders read the whole file before they tell the size, its PNG
+  // loader only once it meets the image data, and its XPM loader copies the file into a
+  // temporary one.
   if (StartsLikeTiff(head)) return ReadTiff(read);
   if (StartsLikeJpeg(head)) return ReadJpeg(read);
+  if (StartsLikePng(head)) return ReadPng(read);
   if (StartsLikeWebp(head)) return ReadWebp(read);
   if (StartsLikeXpm(head)) return ReadXpm(read, file_size);
   return ReadWithLoader(read, file_size);

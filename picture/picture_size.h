@@ -33,7 +33,7 @@ enum class Failure {
 using SizeOrFailure = std::variant<Size, Failure>;
 
 // The size as shown: an EXIF orientation of 5 to 8 (a phone held upright) swaps the stored width
-// and height. JPEG, TIFF, WebP and XPM headers and the EXIF block of PNG files are read here;
+// and height. JPEG, PNG, TIFF, WebP and XPM headers and their EXIF blocks are read here;
 // every other format's header through gdk-pixbuf's loaders, which stop once they know the size
 // and are given at most the first 256 KiB of the file. Only a regular file is opened. Whatever
 // the file holds, the reading takes bounded time and memory, and no disk. Safe on any thread;

@@ -20,24 +20,31 @@ with_orientation() {  # jpeg, output, orientation 1-8
   } >"$2"
 }
 
-# The same in a PNG: an eXIf chunk after the header chunk.
+# A copy of a PNG with one more chunk after the header chunk.
+png_with_chunk() {  # png, output, file with the chunk's type and data
+  local length crc
+  length=$(printf '%08x' $(($(wc -c <"$3") - 4)))
+  # gzip ends with the CRC-32 of its input, least significant byte first; PNG wants it first.
+  crc=$(gzip -c <"$3" | tail -c 8 | head -c 4 | od -An -tx1 | awk '{print $4 $3 $2 $1}')
+  {
+    head -c 33 "$1"
+    printf "\\x${length:0:2}\\x${length:2:2}\\x${length:4:2}\\x${length:6:2}"
+    cat "$3"
+    printf "\\x${crc:0:2}\\x${crc:2:2}\\x${crc:4:2}\\x${crc:6:2}"
+    tail -c +34 "$1"
+  } >"$2"
+}
+
+# The same EXIF block in a PNG, as an eXIf chunk.
 png_with_orientation() {  # png, output, orientation 1-8
-  local chunk crc
+  local chunk
   chunk=$(mktemp)
   {
     printf 'eXIfII*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0'
     printf "\\x0$3"
     printf '\0\0\0\0\0\0\0'
   } >"$chunk"
-  # gzip ends with the CRC-32 of its input, least significant byte first; PNG wants it first.
-  crc=$(gzip -c <"$chunk" | tail -c 8 | head -c 4 | od -An -tx1 | awk '{print $4 $3 $2 $1}')
-  {
-    head -c 33 "$1"
-    printf '\0\0\0\x1a'
-    cat "$chunk"
-    printf "\\x${crc:0:2}\\x${crc:2:2}\\x${crc:4:2}\\x${crc:6:2}"
-    tail -c +34 "$1"
-  } >"$2"
+  png_with_chunk "$1" "$2" "$chunk"
   rm "$chunk"
 }
 
@@ -52,6 +59,13 @@ rm phone-stored.jpg
 
 convert -size 300x200 xc:blue picture.png
 png_with_orientation picture.png orientation-6.png 6
+# 300 KB of text before the image data, which gdk-pixbuf's PNG loader reads before the size.
+{
+  printf 'tEXtComment\0'
+  head -c 300000 /dev/zero | tr '\0' a
+} >comment.chunk
+png_with_chunk picture.png long-comment.png comment.chunk
+rm comment.chunk
 convert -size 320x240 xc:green -define tiff:endian=lsb little-endian.tif
 convert -size 320x240 xc:green -orient RightTop -define tiff:endian=msb big-endian-orientation-6.tif
 convert -size 64x48 xc:white picture.gif
