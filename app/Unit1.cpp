@@ -105,6 +105,8 @@ std::string_view Reason(picture::Failure failure) {
   switch (failure) {
     case picture::Failure::kNotAPicture:
       return texts::kNotAPicture;
+    case picture::Failure::kNotAFile:
+      return texts::kNotAFile;
     case picture::Failure::kNoSuchFile:
       return texts::kNoSuchFile;
     case picture::Failure::kNoPermission:
@@ -115,6 +117,8 @@ std::string_view Reason(picture::Failure failure) {
       return texts::kMalformedAddress;
     case picture::Failure::kDamagedHeader:
       return texts::kDamagedHeader;
+    case picture::Failure::kSizeNeedsWholeFile:
+      return texts::kSizeNeedsWholeFile;
     case picture::Failure::kUnreadable:
       break;
   }

@@ -34,6 +34,10 @@ inline constexpr std::string_view kMalformedAddress = "Адрес файла з�
 inline constexpr std::string_view kDamagedHeader =
     "Заголовок изображения повреждён: файл испорчен или записан не до конца.";
 inline constexpr std::string_view kUnreadable = "Файл не удалось прочитать.";
+inline constexpr std::string_view kNotAFile =
+    "Это не файл, а папка, устройство или канал: такое не открывается.";
+inline constexpr std::string_view kSizeNeedsWholeFile =
+    "Размер этого изображения не узнать, не прочитав весь файл, а файл слишком велик.";
 
 // The command line; its help is in English, as the manual page is.
 inline constexpr std::string_view kCommandLineParameters = "[PICTURE…]";

@@ -12,42 +12,46 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "picture/tiff_directory.h"
+#include "picture/header_readers.h"
 
 namespace picture {
 
 namespace {
 
-// The loaders are fed in pieces of this size: a JPEG or PNG header fits in the first one.
-constexpr std::size_t kChunkBytes = 4096;
+// The first bytes of a file, from which its format is told.
+constexpr std::size_t kHeadBytes = 4096;
+// The most a gdk-pixbuf loader is given. The formats whose loaders tell the size as soon as
+// they have read it keep it in their first few hundred bytes (GIF, BMP, TGA, PNM, XBM), or
+// after a directory of a few entries (ICO, ANI, QTIF); JPEG and PNG, whose size the loaders
+// tell only after metadata that may take megabytes, TIFF, WebP and XPM are read by our own
+// readers. The bound is set by
+// the loaders that keep what they are given and tell the size only when closed: 256 KiB of the
+// heaviest SVG documents tried (many small elements, texts, references, filters) cost librsvg
+// up to 37 MiB and 130 ms, within the bounds on memory and time with room to spare.
+constexpr std::uint64_t kLoaderBudget = 256 * 1024;
+// The loaders are fed in pieces of this size.
+constexpr std::size_t kPieceBytes = 64 * 1024;
 
-class OpenFile {
+// A file descriptor, closed with its owner.
+class Descriptor {
  public:
-  explicit OpenFile(const std::string& path)
-      : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {}
-  ~OpenFile() {
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
     if (fd_ >= 0) close(fd_);
   }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
-  int fd() const { return fd_; }
-
-  // How many bytes were read at offset into `into`: fewer at the end of the file; none on an
-  // error, which is then in errno.
-  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const {
-    std::size_t done = 0;
-    while (done < into.size() && offset + done <= std::numeric_limits<off_t>::max()) {
-      const ssize_t got =
-          pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    return done;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
   }
+
+  int get() const { return fd_; }
 
  private:
   int fd_;
@@ -58,6 +62,7 @@ Failure OpenFailure(int error) {
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
+    case ELOOP:
       return Failure::kNoSuchFile;
     case EACCES:
     case EPERM:
@@ -67,84 +72,61 @@ Failure OpenFailure(int error) {
   }
 }
 
-Size AsShown(std::uint32_t width, std::uint32_t height, int orientation) {
-  const Size stored{static_cast<int>(width), static_cast<int>(height)};
-  return SwapsWidthAndHeight(orientation) ? Size{stored.height, stored.width} : stored;
+// Opens `path` for reading only when it names a regular file. A device, a named pipe or a socket
+// is never opened: opening one can act (a serial port's control lines, a tape's rewinding, a
+// pipe's writer let go). Its type is told through a handle that opens nothing (O_PATH), and
+// then that same file, not whatever the name may have come to mean meanwhile, is opened for
+// reading.
+std::optional<Failure> OpenRegularFile(const std::string& path, Descriptor& file,
+                                       std::uint64_t& size) {
+  const Descriptor handle(open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (handle.get() < 0) return OpenFailure(errno);
+  struct stat status;
+  if (fstat(handle.get(), &status) != 0) return Failure::kUnreadable;
+  if (!S_ISREG(status.st_mode)) return Failure::kNotAFile;
+  const std::string same_file = "/proc/self/fd/" + std::to_string(handle.get());
+  file = Descriptor(open(same_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (file.get() < 0) return OpenFailure(errno);
+  size = static_cast<std::uint64_t>(status.st_size);
+  return std::nullopt;
 }
 
-// The bytes of a structure that starts at `base` in the file and is `length` bytes long.
-ReadAt Within(const OpenFile& file, std::uint64_t base, std::uint64_t length) {
-  return [&file, base, length](std::uint64_t offset, std::span<std::uint8_t> into) {
-    if (offset >= length) return std::size_t{0};
-    return file.ReadAt(base + offset,
-                       into.first(std::min<std::uint64_t>(into.size(), length - offset)));
-  };
-}
+// Reads an open file with pread, and stops answering (reads nothing) once the reading is
+// cancelled or the file gives an input/output error.
+class FileReading {
+ public:
+  FileReading(int fd, GCancellable* cancellable) : fd_(fd), cancellable_(cancellable) {}
 
-int OrientationIn(const OpenFile& file, std::uint64_t base, std::uint64_t length) {
-  const std::optional<DirectoryFields> fields = ReadFirstDirectory(Within(file, base, length));
-  return fields ? fields->orientation : 1;
-}
+  // Whether a read has failed or met the cancellation: what was read may be incomplete.
+  bool CutShort() const { return cut_short_; }
 
-// A JPEG's EXIF block is an APP1 segment that begins "Exif\0\0", before the first scan.
-int JpegOrientation(const OpenFile& file) {
-  constexpr std::uint8_t kApp1 = 0xE1;
-  constexpr std::uint8_t kStartOfScan = 0xDA;
-  constexpr std::uint8_t kEndOfImage = 0xD9;
-  constexpr std::string_view kExifStart("Exif\0\0", 6);
-  std::uint64_t at = 2;  // after the start-of-image marker
-  std::array<std::uint8_t, 4 + kExifStart.size()> segment;
-  for (int segments = 0; segments < 1000; ++segments) {
-    if (file.ReadAt(at, std::span(segment).first(4)) < 4 || segment[0] != 0xFF) return 1;
-    const std::uint8_t marker = segment[1];
-    if (marker == 0xFF) {  // a fill byte
-      ++at;
-      continue;
-    }
-    if (marker == kStartOfScan || marker == kEndOfImage) return 1;
-    const bool standalone = marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
-    if (standalone) {
-      at += 2;
-      continue;
-    }
-    const std::uint64_t length = std::uint64_t{segment[2]} << 8 | segment[3];
-    if (marker == kApp1 && length >= 2 + kExifStart.size() &&
-        file.ReadAt(at + 4, std::span(segment).subspan(4)) == kExifStart.size() &&
-        std::memcmp(&segment[4], kExifStart.data(), kExifStart.size()) == 0) {
-      const std::uint64_t exif = at + 4 + kExifStart.size();
-      return OrientationIn(file, exif, length - 2 - kExifStart.size());
-    }
-    at += 2 + length;
+  ReadAt Reader() {
+    return
+        [this](std::uint64_t offset, std::span<std::uint8_t> into) { return Read(offset, into); };
   }
-  return 1;
-}
 
-// A PNG's EXIF block is an eXIf chunk before the image data.
-int PngOrientation(const OpenFile& file) {
-  std::uint64_t at = 8;  // after the signature
-  std::array<std::uint8_t, 8> chunk;
-  for (int chunks = 0; chunks < 1000; ++chunks) {
-    if (file.ReadAt(at, chunk) < chunk.size()) return 1;
-    const std::uint64_t length =
-        std::uint64_t{chunk[0]} << 24 | chunk[1] << 16 | chunk[2] << 8 | chunk[3];
-    const std::string_view type(reinterpret_cast<const char*>(&chunk[4]), 4);
-    if (type == "IDAT" || type == "IEND") return 1;
-    if (type == "eXIf") return OrientationIn(file, at + chunk.size(), length);
-    at += chunk.size() + length + 4;  // the chunk's CRC follows its data
+ private:
+  std::size_t Read(std::uint64_t offset, std::span<std::uint8_t> into) {
+    std::size_t done = 0;
+    while (done < into.size() && offset + done <= std::numeric_limits<off_t>::max()) {
+      if (cut_short_ || g_cancellable_is_cancelled(cancellable_)) {
+        cut_short_ = true;
+        break;
+      }
+      const ssize_t got =
+          pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) cut_short_ = true;
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
   }
-  return 1;
-}
 
-SizeOrFailure ReadTiff(const OpenFile& file) {
-  const std::optional<DirectoryFields> fields =
-      ReadFirstDirectory(Within(file, 0, std::numeric_limits<std::uint64_t>::max()));
-  if (!fields || !fields->width || !fields->height || *fields->width == 0 || *fields->height == 0 ||
-      *fields->width > std::numeric_limits<int>::max() ||
-      *fields->height > std::numeric_limits<int>::max()) {
-    return Failure::kDamagedHeader;
-  }
-  return AsShown(*fields->width, *fields->height, fields->orientation);
-}
+  int fd_;
+  GCancellable* cancellable_;
+  bool cut_short_ = false;
+};
 
 struct LoaderProgress {
   bool sized = false;
@@ -166,45 +148,55 @@ struct LoaderUnref {
   void operator()(GdkPixbufLoader* loader) const { g_object_unref(loader); }
 };
 
-SizeOrFailure ReadWithLoader(const OpenFile& file, GCancellable* cancellable) {
+// Any other format through gdk-pixbuf's loaders, given at most the first kLoaderBudget bytes.
+SizeOrFailure ReadWithLoader(const ReadAt& read, std::uint64_t file_size) {
   const std::unique_ptr<GdkPixbufLoader, LoaderUnref> loader(gdk_pixbuf_loader_new());
   LoaderProgress progress;
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(SizePrepared), &progress);
-  std::array<std::uint8_t, kChunkBytes> chunk;
+  std::vector<std::uint8_t> piece(kPieceBytes);
+  const std::uint64_t given = std::min(file_size, kLoaderBudget);
   std::uint64_t at = 0;
-  bool unreadable = false;
-  while (!progress.sized) {
-    if (g_cancellable_is_cancelled(cancellable)) {
-      unreadable = true;
-      break;
-    }
-    errno = 0;
-    const std::size_t got = file.ReadAt(at, chunk);
-    if (got == 0) {
-      unreadable = errno != 0;
-      break;
-    }
+  bool refused = false;
+  while (!progress.sized && at < given) {
+    const std::size_t got =
+        read(at, std::span(piece).first(std::min<std::uint64_t>(piece.size(), given - at)));
+    if (got == 0) break;
     at += got;
-    if (!gdk_pixbuf_loader_write(loader.get(), chunk.data(), got, nullptr)) break;
+    GError* error = nullptr;
+    refused = !gdk_pixbuf_loader_write(loader.get(), piece.data(), got, &error);
+    g_clear_error(&error);
+    if (refused) break;
   }
+  // Loaders that keep what they are given tell the size when closed. Closing a loader that has
+  // failed, and so closed itself, does nothing; a failing close need not say why.
   GError* error = nullptr;
-  // Loaders that read the whole file before they decode give the size when closed. Closing a
-  // loader that has failed, and so closed itself, does nothing.
-  if (!gdk_pixbuf_loader_close(loader.get(), &error)) g_error_free(error);
+  gdk_pixbuf_loader_close(loader.get(), &error);
+  g_clear_error(&error);
+  GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader.get());
   if (progress.sized && progress.width > 0 && progress.height > 0) {
-    GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader.get());
-    const std::unique_ptr<gchar, decltype(&g_free)> owned_name(
-        format != nullptr ? gdk_pixbuf_format_get_name(format) : nullptr, &g_free);
-    const std::string_view name = owned_name != nullptr ? owned_name.get() : "";
-    const int orientation = name == "jpeg"  ? JpegOrientation(file)
-                            : name == "png" ? PngOrientation(file)
-                                            : 1;
     return AsShown(static_cast<std::uint32_t>(progress.width),
-                   static_cast<std::uint32_t>(progress.height), orientation);
+                   static_cast<std::uint32_t>(progress.height), 1);
   }
-  if (unreadable) return Failure::kUnreadable;
-  return gdk_pixbuf_loader_get_format(loader.get()) != nullptr ? Failure::kDamagedHeader
-                                                               : Failure::kNotAPicture;
+  if (format == nullptr) return Failure::kNotAPicture;
+  // A loader that took everything it was given without finding the size needs the rest.
+  if (!refused && at == kLoaderBudget && file_size > kLoaderBudget) {
+    return Failure::kSizeNeedsWholeFile;
+  }
+  return Failure::kDamagedHeader;
+}
+
+// The size, by the format that the first bytes show.
+SizeOrFailure ReadByContent(std::span<const std::uint8_t> head, const ReadAt& read,
+                            std::uint64_t file_size) {
+  // gdk-pixbuf's TIFF and WebP loaders read the whole file before they tell the size, its PNG
+  // loader only once it meets the image data, and its XPM loader copies the file into a
+  // temporary one.
+  if (StartsLikeTiff(head)) return ReadTiff(read);
+  if (StartsLikeJpeg(head)) return ReadJpeg(read);
+  if (StartsLikePng(head)) return ReadPng(read);
+  if (StartsLikeWebp(head)) return ReadWebp(read);
+  if (StartsLikeXpm(head)) return ReadXpm(read, file_size);
+  return ReadWithLoader(read, file_size);
 }
 
 }  // namespace
@@ -213,25 +205,28 @@ SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable) {
   if (location.path.empty()) {
     return location.malformed ? Failure::kMalformedAddress : Failure::kNotLocal;
   }
-  // Not blocking: a named pipe with no writer must not hold the reading up.
-  const OpenFile file(location.path);
-  if (file.fd() < 0) return OpenFailure(errno);
-  struct stat status;
-  if (fstat(file.fd(), &status) != 0) return Failure::kUnreadable;
-  if (!S_ISREG(status.st_mode)) return Failure::kNotAPicture;
+  Descriptor file;
+  std::uint64_t file_size = 0;
+  if (const std::optional<Failure> failure = OpenRegularFile(location.path, file, file_size)) {
+    return *failure;
+  }
+  FileReading reading(file.get(), cancellable);
+  const ReadAt read_at = reading.Reader();
+  std::array<std::uint8_t, kHeadBytes> head_bytes;
+  const std::span<const std::uint8_t> head = std::span(head_bytes).first(read_at(0, head_bytes));
+  if (reading.CutShort()) return Failure::kUnreadable;
 
-  std::array<std::uint8_t, 4> head{};
-  errno = 0;
-  const std::size_t got = file.ReadAt(0, head);
-  if (got == 0 && errno != 0) return OpenFailure(errno);
-  // gdk-pixbuf's TIFF loader reads the whole file before it tells the size.
-  if (StartsLikeTiff(std::span(head).first(got))) return ReadTiff(file);
-  return ReadWithLoader(file, cancellable);
+  // Here the file is open, regular and `file_size` bytes long, and its first bytes are known.
+  const SizeOrFailure result = ReadByContent(head, read_at, file_size);
+  // What was read in part, cancelled or failing, says nothing about the file.
+  return reading.CutShort() ? Failure::kUnreadable : result;
 }
 
 FirstPicture ReadFirstPicture(std::span<const Location> locations, GCancellable* cancellable) {
   FirstPicture first{.index = 0, .result = Failure::kNotAPicture};
   for (std::size_t i = 0; i < locations.size(); ++i) {
+    if (g_cancellable_is_cancelled(cancellable))
+      return {.index = i, .result = Failure::kUnreadable};
     SizeOrFailure result = ReadSize(locations[i], cancellable);
     if (std::holds_alternative<Size>(result)) return {.index = i, .result = result};
     if (i == 0) first.result = result;

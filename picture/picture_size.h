@@ -19,21 +19,26 @@ struct Size {
 };
 
 enum class Failure {
-  kNotAPicture,       // no image format that the installed loaders read, or not a regular file
-  kNoSuchFile,        //
-  kNoPermission,      // the file may not be read
-  kNotLocal,          // a URI of another host or another scheme than file://
-  kMalformedAddress,  // an address written wrongly (see LocationOfUri), which names no file
-  kDamagedHeader,     // an image format whose header ends or breaks before it gives the size
-  kUnreadable,        // reading failed (an input/output error), or the reading was cancelled
+  kNotAPicture,         // no image format that the installed loaders read
+  kNotAFile,            // a folder, device, named pipe or socket: never opened
+  kNoSuchFile,          //
+  kNoPermission,        // the file may not be read
+  kNotLocal,            // a URI of another host or another scheme than file://
+  kMalformedAddress,    // an address written wrongly (see LocationOfUri), which names no file
+  kDamagedHeader,       // an image format whose header ends or breaks before it gives the size
+  kUnreadable,          // reading failed (an input/output error), or the reading was cancelled
+  kSizeNeedsWholeFile,  // a format that tells the size only once read whole, in a file too large
+                        // for that
 };
 
 using SizeOrFailure = std::variant<Size, Failure>;
 
 // The size as shown: an EXIF orientation of 5 to 8 (a phone held upright) swaps the stored width
-// and height. TIFF files and the EXIF block of JPEG and PNG files are read here; every other
-// format's header through gdk-pixbuf's loaders, which stop once they know the size. Safe on any
-// thread; stops early when `cancellable` is cancelled.
+// and height. JPEG, PNG, TIFF, WebP and XPM headers and their EXIF blocks are read here;
+// every other format's header through gdk-pixbuf's loaders, which stop once they know the size
+// and are given at most the first 256 KiB of the file. Only a regular file is opened. Whatever
+// the file holds, the reading takes bounded time and memory, and no disk. Safe on any thread;
+// stops early when `cancellable` is cancelled.
 SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable = nullptr);
 
 struct FirstPicture {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 namespace picture {
 
@@ -65,25 +64,34 @@ std::optional<DirectoryFields> ReadFirstDirectory(const ReadAt& read) {
   const std::uint32_t directory = order.U32(&header[4]);
   std::array<std::uint8_t, 2> count_bytes;
   if (!ReadExactly(read, directory, count_bytes)) return std::nullopt;
-  std::vector<std::uint8_t> entries(order.U16(count_bytes.data()) * kEntryBytes);
-  if (!ReadExactly(read, std::uint64_t{directory} + 2, entries)) return std::nullopt;
+  const std::size_t count = order.U16(count_bytes.data());
 
   DirectoryFields fields;
-  for (std::size_t at = 0; at < entries.size(); at += kEntryBytes) {
-    const std::uint8_t* entry = &entries[at];
-    const std::optional<std::uint32_t> number = InlineNumber(order, entry);
-    switch (order.U16(entry)) {
-      case kImageWidth:
-        fields.width = number;
-        break;
-      case kImageLength:
-        fields.height = number;
-        break;
-      case kOrientation:
-        if (number && *number >= 1 && *number <= 8) fields.orientation = static_cast<int>(*number);
-        break;
-      default:
-        break;
+  // The entries, read a few at a time.
+  std::array<std::uint8_t, 64 * kEntryBytes> entries;
+  for (std::size_t first = 0; first < count; first += entries.size() / kEntryBytes) {
+    const std::span<std::uint8_t> some = std::span(entries).first(
+        std::min(count - first, entries.size() / kEntryBytes) * kEntryBytes);
+    if (!ReadExactly(read, std::uint64_t{directory} + 2 + first * kEntryBytes, some)) {
+      return std::nullopt;
+    }
+    for (std::size_t at = 0; at < some.size(); at += kEntryBytes) {
+      const std::uint8_t* entry = &some[at];
+      const std::optional<std::uint32_t> number = InlineNumber(order, entry);
+      switch (order.U16(entry)) {
+        case kImageWidth:
+          fields.width = number;
+          break;
+        case kImageLength:
+          fields.height = number;
+          break;
+        case kOrientation:
+          if (number && *number >= 1 && *number <= 8)
+            fields.orientation = static_cast<int>(*number);
+          break;
+        default:
+          break;
+      }
     }
   }
   return fields;

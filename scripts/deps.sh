@@ -92,7 +92,8 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation)
 # lintian for the package, and the launchers of GIO desktops (gtk-launch, gio).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x11-utils
   libgail-common desktop-file-utils appstream dpkg-dev groff-base lintian
-  libgtk-3-bin libglib2.0-bin xclip imagemagick clang libclang-rt-14-dev valgrind locales-all
+  libgtk-3-bin libglib2.0-bin xclip inotify-tools imagemagick clang libclang-rt-14-dev valgrind
+  locales-all
   webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf)
 # The arm64 build: the cross compiler and the emulator run here, the rest are arm64 libraries;
 # the accessibility module and the image loaders for the end-to-end tests.

@@ -20,6 +20,17 @@ using picture::Location;
 using picture::Size;
 using picture::SizeOrFailure;
 
+// Every reading here runs with GLib's criticals fatal, as under G_DEBUG=fatal-criticals: a misuse
+// of GLib's calls ends the test.
+class CriticalsAreFatal : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
+  }
+};
+::testing::Environment* const kCriticalsAreFatal =
+    ::testing::AddGlobalTestEnvironment(new CriticalsAreFatal);
+
 std::string Pictures() {
   const char* folder = std::getenv("QUILLFEN_PICTURES");
   return folder != nullptr ? folder : "";
@@ -60,11 +71,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"phone.jpg", Size{3024, 4032}}, Case{"picture.png", Size{300, 200}},
         Case{"orientation-6.png", Size{200, 300}}, Case{"little-endian.tif", Size{320, 240}},
         Case{"big-endian-orientation-6.tif", Size{240, 320}}, Case{"picture.gif", Size{64, 48}},
+        Case{"picture.bmp", Size{64, 48}}, Case{"orientation-6-after-pixels.png", Size{100, 400}},
+        Case{"long-comment.png", Size{300, 200}}, Case{"orientation-6.webp", Size{100, 400}},
+        Case{"lossy.webp", Size{300, 200}}, Case{"lossless.webp", Size{300, 200}},
+        Case{"truncated.webp", Failure::kDamagedHeader}, Case{"picture.xpm", Size{30, 20}},
+        Case{"picture-xpm2.xpm", Size{2, 3}}, Case{"small.xpm", Size{2, 2}},
+        Case{"not-numbers.xpm", Failure::kDamagedHeader},
+        Case{"too-few-values.xpm", Failure::kDamagedHeader},
+        Case{"huge-claim.xpm", Failure::kDamagedHeader},
+        Case{"too-long-number.xpm", Failure::kDamagedHeader}, Case{"picture.svg", Size{70, 50}},
+        Case{"large.svg", Failure::kSizeNeedsWholeFile},
         Case{"name with spaces \xff\xfe.jpg", Size{100, 400}},
         Case{"truncated.jpg", Failure::kDamagedHeader},
         Case{"truncated.png", Failure::kDamagedHeader},
         Case{"truncated.tif", Failure::kDamagedHeader}, Case{"text.jpg", Failure::kNotAPicture},
-        Case{"empty.png", Failure::kNotAPicture}, Case{"folder.jpg", Failure::kNotAPicture},
+        Case{"empty.png", Failure::kNotAPicture}, Case{"folder.jpg", Failure::kNotAFile},
+        Case{"pipe.jpg", Failure::kNotAFile}, Case{"device.jpg", Failure::kNotAFile},
         Case{"missing.jpg", Failure::kNoSuchFile},
         Case{"missing-folder/picture.png", Failure::kNoSuchFile},
         Case{"text.jpg/inside", Failure::kNoSuchFile}),
@@ -113,6 +135,12 @@ TEST(FirstPicture, IsTheFirstFileThatHoldsOneOrElseTheFirstFailure) {
   const picture::FirstPicture failed = picture::ReadFirstPicture(none);
   EXPECT_EQ(failed.index, 0u);
   EXPECT_EQ(Describe(failed.result), Describe(Failure::kNoSuchFile));
+}
+
+// A loader that fails to close without saying why is not taken to have given a reason (GLib's
+// criticals are fatal here).
+TEST(PictureReading, ALoaderThatFailsWithoutAReasonGivesAFailure) {
+  EXPECT_TRUE(std::holds_alternative<Failure>(picture::ReadSize(Local("header-only.avif"))));
 }
 
 TEST(PictureReading, StopsWhenCancelled) {

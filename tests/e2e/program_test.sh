@@ -834,6 +834,117 @@ check_message_destroyed() {
   kill "$program_pid"
 }
 
+# The message about a file that gives no size: waits for it, and reads its text.
+expect_message() {  # file, reason (none: any reason)
+  wait_for "the message about $1" x_find_window Quillfen
+  dialog=$x_found
+  x_focus "$dialog"
+  [ $# -lt 2 ] && return 0
+  wait_for "the message about $1 to read as expected" dialog_text_is "Размер снимка не удалось узнать из файла
+$1
+
+$2"
+}
+
+peak_kib() {  # process
+  awk '/^VmHWM/ {print $2}' "/proc/$1/status"
+}
+
+# Sparse files of gigabytes (a few KiB on the disk) that today's formats and gdk-pixbuf's
+# loaders would read to their end: each is answered, with the program's peak memory at most
+# 64 MiB above an idle window's, and no temporary file left (TMPDIR is a folder of the test's).
+# (No window manager: a message, not the main window, becomes the active window.)
+# The memory bound is skipped in the sanitizer build, whose quarantine keeps freed memory.
+check_picture_giants() {
+  x_start_server 1366x768
+  mkdir "$work/tmp" "$work/giants"
+  local giants=$work/giants idle peak name
+  start_program TMPDIR="$work/tmp"
+  idle=$(peak_kib "$program_pid")
+  kill "$program_pid"
+  wait_for_end
+  printf 'icns\xff\xff\xff\xff' >"$giants/icon.icns" && truncate -s 4G "$giants/icon.icns"
+  printf '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">' >"$giants/drawing.svg"
+  truncate -s 1G "$giants/drawing.svg"
+  printf '/* XPM */\nstatic char *x[] = {\n"10 10 2 1",\n' >"$giants/pixmap.xpm"
+  truncate -s 3G "$giants/pixmap.xpm"
+  printf '\0\0\0\x1cftypavif\0\0\0\0avifmif1miaf' >"$giants/photo.avif"
+  truncate -s 1G "$giants/photo.avif"
+  printf '\xff\xd8' >"$giants/photo.jpg" && truncate -s 10G "$giants/photo.jpg"
+  local whole_file='Размер этого изображения не узнать, не прочитав весь файл, а файл слишком велик.'
+  local damaged='Заголовок изображения повреждён: файл испорчен или записан не до конца.'
+  for name in icon.icns drawing.svg pixmap.xpm photo.avif photo.jpg; do
+    program_args=("$giants/$name")
+    start_program TMPDIR="$work/tmp"
+    case $name in
+      pixmap.xpm)
+        x_focus "$window"
+        xdotool key Tab
+        wait_for "the width field to show 10" field_shows 10
+        ;;
+      # The message depends on how HEIF files are read; only that one comes matters here.
+      photo.avif) expect_message "$giants/$name" ;;
+      photo.jpg) expect_message "$giants/$name" "$damaged" ;;
+      *) expect_message "$giants/$name" "$whole_file" ;;
+    esac
+    peak=$(peak_kib "$program_pid")
+    echo "$name: peak memory $peak KiB, $((peak - idle)) KiB above an idle window's"
+    [ "$max_growth" == - ] || ((peak - idle <= 65536)) ||
+      fail "$name: peak memory $peak KiB, more than 64 MiB above an idle window's ($idle KiB)"
+    [ "$name" == photo.avif ] || expect_stderr_only
+    kill "$program_pid"
+    wait_for_end
+    [ -z "$(ls -A "$work/tmp")" ] || fail "$name: a temporary file was left: $(ls -A "$work/tmp")"
+  done
+}
+
+writer_waits_in_open() {  # process
+  seen="the writer's wait channel: $(cat "/proc/$1/wchan" 2>&1)"
+  [ "$(cat "/proc/$1/wchan" 2>/dev/null)" == wait_for_partner ]
+}
+
+inotify_saw_open() {
+  seen="$(grep -c OPEN "$work/opens") openings seen"
+  grep -q OPEN "$work/opens"
+}
+
+# A named pipe and a device, named as pictures, are never opened, seen from outside: a writer
+# of the pipe waits in open() until somebody opens it for reading, and inotify reports every
+# opening of the device. Each gets a message that says what it is.
+check_special_files() {
+  x_start_server 1366x768
+  local not_a_file='Это не файл, а папка, устройство или канал: такое не открывается.'
+  mkfifo "$work/pipe.jpg"
+  (exec 3>"$work/pipe.jpg") &
+  local writer=$!
+  wait_for "the pipe's writer to wait for a reader" writer_waits_in_open "$writer"
+  program_args=("$work/pipe.jpg")
+  start_program
+  expect_message "$work/pipe.jpg"
+  # An opening for reading would have woken the writer for good.
+  writer_waits_in_open "$writer" || fail "the program opened the pipe: $seen"
+  expect_message "$work/pipe.jpg" "$not_a_file"
+  kill "$program_pid"
+  wait_for_end
+  : <"$work/pipe.jpg"
+  wait "$writer"
+
+  inotifywait -m -e open /dev/zero >"$work/opens" 2>"$work/inotify" &
+  x_watch inotifywait $!
+  wait_for "inotifywait to watch /dev/zero" grep -q 'Watches established' "$work/inotify"
+  program_args=(/dev/zero)
+  start_program
+  expect_message /dev/zero
+  # Events come in order: once our own opening is reported, one of the program's would have been.
+  : </dev/zero
+  wait_for "inotifywait to report our own opening of /dev/zero" inotify_saw_open
+  expect_eq "openings of /dev/zero" "$(grep -c OPEN "$work/opens")" 1
+  expect_message /dev/zero "$not_a_file"
+  expect_stderr_only
+  x_unwatch inotifywait
+  kill "$program_pid"
+}
+
 # --help and --version say what the program takes; an unknown option is refused; GTK's own
 # options still work.
 check_command_line() {
@@ -937,6 +1048,8 @@ file:///a.jpg%00.png
   drop-actions) check_drop_actions ;;
   drop-during-dialog) check_drop_during_dialog ;;
   command-line) check_command_line ;;
+  picture-giants) check_picture_giants ;;
+  special-files) check_special_files ;;
   *) fail "unknown case" ;;
 esac
 echo "ok [$case_name]"

@@ -20,24 +20,31 @@ with_orientation() {  # jpeg, output, orientation 1-8
   } >"$2"
 }
 
-# The same in a PNG: an eXIf chunk after the header chunk.
+# A copy of a PNG with one more chunk after the header chunk.
+png_with_chunk() {  # png, output, file with the chunk's type and data
+  local length crc
+  length=$(printf '%08x' $(($(wc -c <"$3") - 4)))
+  # gzip ends with the CRC-32 of its input, least significant byte first; PNG wants it first.
+  crc=$(gzip -c <"$3" | tail -c 8 | head -c 4 | od -An -tx1 | awk '{print $4 $3 $2 $1}')
+  {
+    head -c 33 "$1"
+    printf "\\x${length:0:2}\\x${length:2:2}\\x${length:4:2}\\x${length:6:2}"
+    cat "$3"
+    printf "\\x${crc:0:2}\\x${crc:2:2}\\x${crc:4:2}\\x${crc:6:2}"
+    tail -c +34 "$1"
+  } >"$2"
+}
+
+# The same EXIF block in a PNG, as an eXIf chunk.
 png_with_orientation() {  # png, output, orientation 1-8
-  local chunk crc
+  local chunk
   chunk=$(mktemp)
   {
     printf 'eXIfII*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0'
     printf "\\x0$3"
     printf '\0\0\0\0\0\0\0'
   } >"$chunk"
-  # gzip ends with the CRC-32 of its input, least significant byte first; PNG wants it first.
-  crc=$(gzip -c <"$chunk" | tail -c 8 | head -c 4 | od -An -tx1 | awk '{print $4 $3 $2 $1}')
-  {
-    head -c 33 "$1"
-    printf '\0\0\0\x1a'
-    cat "$chunk"
-    printf "\\x${crc:0:2}\\x${crc:2:2}\\x${crc:4:2}\\x${crc:6:2}"
-    tail -c +34 "$1"
-  } >"$2"
+  png_with_chunk "$1" "$2" "$chunk"
   rm "$chunk"
 }
 
@@ -52,16 +59,53 @@ rm phone-stored.jpg
 
 convert -size 300x200 xc:blue picture.png
 png_with_orientation picture.png orientation-6.png 6
+# 300 KB of text before the image data, which gdk-pixbuf's PNG loader reads before the size.
+{
+  printf 'tEXtComment\0'
+  head -c 300000 /dev/zero | tr '\0' a
+} >comment.chunk
+png_with_chunk picture.png long-comment.png comment.chunk
+rm comment.chunk
 convert -size 320x240 xc:green -define tiff:endian=lsb little-endian.tif
 convert -size 320x240 xc:green -orient RightTop -define tiff:endian=msb big-endian-orientation-6.tif
 convert -size 64x48 xc:white picture.gif
+convert -size 64x48 xc:white picture.bmp
+# ImageMagick keeps a JPEG's EXIF block: in a PNG as an eXIf chunk after the image data, in a WebP
+# as an EXIF chunk after the VP8 one (the extended format, VP8X).
+convert orientation-6.jpg orientation-6-after-pixels.png
+convert orientation-6.jpg orientation-6.webp
+convert -size 300x200 xc:blue lossy.webp
+convert -size 300x200 xc:blue -define webp:lossless=true lossless.webp
+head -c 20 lossy.webp >truncated.webp
+convert -size 30x20 xc:red -fill blue -draw 'point 3,4' picture.xpm
+printf '! XPM2\n! a comment\n2 3 1 1\na c #000000\naa\naa\naa\n' >picture-xpm2.xpm
+# XPM values lines: not numbers, too few, more pixel rows than the file holds, numbers too long.
+xpm() {  # output, values line
+  printf '/* XPM */\nstatic char *x[] = {\n/* values */\n"%s",\n"a c #000000",\n"aa",\n"aa"\n};\n' \
+    "$2" >"$1"
+}
+xpm small.xpm '2 2 1 1'
+xpm not-numbers.xpm '2 x 1 1'
+xpm too-few-values.xpm '2 2 1'
+xpm huge-claim.xpm '2147483647 2147483647 1 1'
+xpm too-long-number.xpm '99999999999 2 1 1'
+# An SVG that gdk-pixbuf's loader reads whole before it tells the size: small, and one of
+# several MiB (sparse: a few KiB on the disk).
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="70" height="50"/>\n' >picture.svg
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="70" height="50">' >large.svg
+truncate -s 8M large.svg
 
 head -c 100 orientation-6.jpg >truncated.jpg
 head -c 8 picture.png >truncated.png
 head -c 20 little-endian.tif >truncated.tif
 printf 'Not a picture, only text.\n' >text.jpg
 : >empty.png
+# The start of an AVIF file, and nothing after it: gdk-pixbuf's AVIF loader fails to close on it
+# without saying why.
+printf '\0\0\0\x1cftypavif\0\0\0\0avifmif1miaf' >header-only.avif
 mkdir folder.jpg
+mkfifo pipe.jpg
+ln -s /dev/null device.jpg
 cp orientation-1.jpg unreadable.jpg
 chmod 000 unreadable.jpg
 cp orientation-6.jpg "$(printf 'name with spaces \xff\xfe.jpg')"

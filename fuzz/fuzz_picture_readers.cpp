@@ -1,0 +1,45 @@
+// Any bytes through every header reader of ours, as the structure they read: each must stay
+// within the bytes, take bounded time, and give a size that an int holds and an orientation
+// from 1 to 8.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <variant>
+
+#include "picture/header_readers.h"
+#include "picture/tiff_directory.h"
+
+namespace {
+
+void RequireSane(const picture::SizeOrFailure& result) {
+  if (const auto* size = std::get_if<picture::Size>(&result)) {
+    if (size->width <= 0 || size->height <= 0) std::abort();
+  }
+}
+
+void RequireOrientation(int orientation) {
+  if (orientation < 1 || orientation > 8) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  const picture::ReadAt read = [bytes](std::uint64_t offset, std::span<std::uint8_t> into) {
+    if (offset >= bytes.size()) return std::size_t{0};
+    const std::size_t count = std::min<std::uint64_t>(into.size(), bytes.size() - offset);
+    if (count > 0) std::memcpy(into.data(), bytes.data() + offset, count);
+    return count;
+  };
+  if (const auto fields = picture::ReadFirstDirectory(read))
+    RequireOrientation(fields->orientation);
+  RequireOrientation(picture::ExifOrientation(read, 0, size));
+  RequireSane(picture::ReadTiff(read));
+  RequireSane(picture::ReadJpeg(read));
+  RequireSane(picture::ReadPng(read));
+  RequireSane(picture::ReadWebp(read));
+  RequireSane(picture::ReadXpm(read, size));
+  return 0;
+}

@@ -1,0 +1,46 @@
+// The program's own readers of picture headers: each reads a bounded number of bytes, at offsets
+// that the file's structure gives, through a ReadAt (which stops answering once the reading is
+// cancelled), and never decodes a picture.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "picture/picture_size.h"
+#include "picture/tiff_directory.h"
+
+namespace picture {
+
+// The size as shown, from a stored size and an EXIF orientation; a damaged header when either
+// side is 0 or larger than an int holds.
+SizeOrFailure AsShown(std::uint64_t width, std::uint64_t height, int orientation);
+
+// The orientation in an EXIF block of `length` bytes at `base`: a TIFF structure, or one after
+// the "Exif\0\0" that some writers put before it. 1 when there is none.
+int ExifOrientation(const ReadAt& read, std::uint64_t base, std::uint64_t length);
+
+// A TIFF file: its first directory's size and orientation.
+SizeOrFailure ReadTiff(const ReadAt& read);
+
+// A JPEG file (it starts FF D8): the size in its frame header and the orientation in an APP1
+// EXIF block before it, found by walking the segments by their lengths.
+bool StartsLikeJpeg(std::span<const std::uint8_t> head);
+SizeOrFailure ReadJpeg(const ReadAt& read);
+
+// A PNG file: the size in its header chunk (IHDR, the first), and the orientation in an eXIf
+// chunk wherever it is before IEND: the image data is skipped by the chunks' lengths, never
+// read.
+bool StartsLikePng(std::span<const std::uint8_t> head);
+SizeOrFailure ReadPng(const ReadAt& read);
+
+// A WebP file (RIFF, "WEBP"): the size in its VP8, VP8L or VP8X chunk, and the orientation in
+// its EXIF chunk.
+bool StartsLikeWebp(std::span<const std::uint8_t> head);
+SizeOrFailure ReadWebp(const ReadAt& read);
+
+// An XPM file ("/* XPM */", or "! XPM2"): the width and height in its values line. The file,
+// `file_size` bytes long, must be long enough for the rows of pixels that the line promises.
+bool StartsLikeXpm(std::span<const std::uint8_t> head);
+SizeOrFailure ReadXpm(const ReadAt& read, std::uint64_t file_size);
+
+}  // namespace picture
