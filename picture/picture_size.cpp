@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "picture/library_readers.h"
 #include "picture/tiff_directory.h"
 
 namespace picture {
@@ -218,10 +219,18 @@ SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable) {
   if (fstat(file.fd(), &status) != 0) return Failure::kUnreadable;
   if (!S_ISREG(status.st_mode)) return Failure::kNotAPicture;
 
-  std::array<std::uint8_t, 4> head{};
+  std::array<std::uint8_t, kChunkBytes> head{};
   errno = 0;
   const std::size_t got = file.ReadAt(0, head);
   if (got == 0 && errno != 0) return OpenFailure(errno);
+  const std::span<const std::uint8_t> start = std::span(head).first(got);
+  const auto file_size = static_cast<std::uint64_t>(status.st_size);
+  if (LooksLikeHeif(start)) return ReadHeifSize(file.fd(), file_size, cancellable);
+  if (MayBeRaw(start, Within(file, 0, file_size))) {
+    if (std::optional<SizeOrFailure> raw = ReadRawSize(file.fd(), file_size, cancellable)) {
+      return *raw;
+    }
+  }
   // gdk-pixbuf's TIFF loader reads the whole file before it tells the size.
   if (StartsLikeTiff(std::span(head).first(got))) return ReadTiff(file);
   return ReadWithLoader(file, cancellable);
