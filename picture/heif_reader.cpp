@@ -24,9 +24,9 @@ namespace {
 // All that libheif may read of one file, in bytes. Before each read libheif asks for the read's
 // last byte N, and the read can start anywhere before N: a question is answered yes only while
 // what was read so far and N together stay within the budget. Files up to half of this are
-// always read; larger ones when what libheif needs lies early enough. What libheif keeps (the picture's coded data, the metadata) stays within this, well
-// under the 64 MiB that reading a picture's size may cost. 50 megapixels coded as HEIC or AVIF
-// take about 5 to 20 MB.
+// always read; larger ones when what libheif needs lies early enough. What libheif keeps (the
+// picture's coded data, the metadata) stays within this, well under the 64 MiB that reading a
+// picture's size may cost. 50 megapixels coded as HEIC or AVIF take about 5 to 20 MB.
 constexpr std::uint64_t kReadBudget = 40ull << 20;
 // Large reads are done in pieces, so that an abandoned reading stops soon.
 constexpr std::size_t kPieceBytes = 1 << 20;

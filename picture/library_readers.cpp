@@ -47,13 +47,11 @@ int Cancelled(void* cancellable) {
 }
 
 // What the module says, or none when it does not know the file.
-std::optional<SizeOrFailure> ReadWith(QuillfenReadSize* read_size, int fd,
-                                      std::uint64_t file_size, GCancellable* cancellable) {
+std::optional<SizeOrFailure> ReadWith(QuillfenReadSize* read_size, int fd, std::uint64_t file_size,
+                                      GCancellable* cancellable) {
   if (read_size == nullptr) return Failure::kNotAPicture;
-  const QuillfenSizeRequest request{.fd = fd,
-                                    .file_size = file_size,
-                                    .cancelled = Cancelled,
-                                    .cancelled_data = cancellable};
+  const QuillfenSizeRequest request{
+      .fd = fd, .file_size = file_size, .cancelled = Cancelled, .cancelled_data = cancellable};
   int width = 0;
   int height = 0;
   switch (read_size(&request, &width, &height)) {
@@ -76,9 +74,9 @@ bool LooksLikeHeif(std::span<const std::uint8_t> head) {
   if (!HasAt(head, 4, "ftyp") || head.size() < 16 || HasAt(head, 8, "crx ")) return false;
   const std::uint32_t box = std::uint32_t{head[0]} << 24 | head[1] << 16 | head[2] << 8 | head[3];
   const std::size_t end = std::min<std::size_t>(box, head.size());
-  constexpr std::array<std::string_view, 14> kBrands = {
-      "heic", "heix", "hevc", "hevx", "heim", "heis", "hevm",
-      "hevs", "mif1", "msf1", "mif2", "avif", "avis", "avio"};
+  constexpr std::array<std::string_view, 14> kBrands = {"heic", "heix", "hevc", "hevx", "heim",
+                                                        "heis", "hevm", "hevs", "mif1", "msf1",
+                                                        "mif2", "avif", "avis", "avio"};
   // The major brand, then the compatible brands after the minor version.
   for (std::size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {
     for (std::string_view brand : kBrands) {
@@ -95,10 +93,10 @@ SizeOrFailure ReadHeifSize(int fd, std::uint64_t file_size, GCancellable* cancel
 
 bool MayBeRaw(std::span<const std::uint8_t> head, const ReadAt& read_at) {
   constexpr std::array<std::pair<std::size_t, std::string_view>, 9> kSignatures = {{
-      {0, "FUJIFILMCCD-RAW"},  // Fuji RAF
-      {6, "HEAPCCDR"},         // Canon CRW
-      {4, "ftypcrx "},         // Canon CR3
-      {0, "FOVb"},             // Sigma X3F
+      {0, "FUJIFILMCCD-RAW"},             // Fuji RAF
+      {6, "HEAPCCDR"},                    // Canon CRW
+      {4, "ftypcrx "},                    // Canon CR3
+      {0, "FOVb"},                        // Sigma X3F
       {0, std::string_view("\0MRM", 4)},  // Minolta MRW
       {0, "IIRO"},                        // Olympus ORF
       {0, "IIRS"},
@@ -119,9 +117,8 @@ bool MayBeRaw(std::span<const std::uint8_t> head, const ReadAt& read_at) {
   constexpr std::array<std::uint32_t, 17> kPlainCompressions = {
       1, 2, 3, 4, 5, 6, 7, 8, 32771, 32773, 32946, 34661, 34676, 34677, 34925, 50000, 50001};
   const bool raw_compression =
-      fields->compression &&
-      std::find(kPlainCompressions.begin(), kPlainCompressions.end(), *fields->compression) ==
-          kPlainCompressions.end();
+      fields->compression && std::find(kPlainCompressions.begin(), kPlainCompressions.end(),
+                                       *fields->compression) == kPlainCompressions.end();
   return fields->dng_version || (fields->new_subfile_type & 1) != 0 || fields->sub_directories ||
          fields->photometric == kColourFilterArray || fields->photometric == kLinearRaw ||
          raw_compression;

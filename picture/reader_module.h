@@ -16,11 +16,11 @@ struct QuillfenSizeRequest {
 };
 
 enum QuillfenSizeAnswer {
-  kQuillfenSized = 0,         // width and height are set, as the picture is shown
+  kQuillfenSized = 0,          // width and height are set, as the picture is shown
   kQuillfenNotThisFormat = 1,  // the module's library does not know the file
-  kQuillfenDamaged = 2,       // its format, but the headers break before they give the size
-  kQuillfenTooLarge = 3,      // the size is there, but more would have to be read than allowed
-  kQuillfenUnreadable = 4,    // reading failed, or was abandoned
+  kQuillfenDamaged = 2,        // its format, but the headers break before they give the size
+  kQuillfenTooLarge = 3,       // the size is there, but more would have to be read than allowed
+  kQuillfenUnreadable = 4,     // reading failed, or was abandoned
 };
 
 // Returns a QuillfenSizeAnswer.

@@ -37,8 +37,9 @@ void Check(const heif_error& error, const char* what) {
 
 // An EXIF block (a big-endian TIFF structure) whose one field is the orientation.
 std::vector<std::uint8_t> ExifWithOrientation(int orientation) {
-  return {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1,
-          0,   static_cast<std::uint8_t>(orientation), 0, 0, 0, 0, 0, 0};
+  return {'M',  'M',  0, 42, 0, 0, 0, 8, 0, 1,
+          0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, static_cast<std::uint8_t>(orientation),
+          0,    0,    0, 0,  0, 0};
 }
 
 void WriteHeif(const std::string& path, heif_compression_format format, int width, int height,
@@ -56,7 +57,8 @@ void WriteHeif(const std::string& path, heif_compression_format format, int widt
     int stride = 0;
     std::uint8_t* plane = heif_image_get_plane(image, channel, &stride);
     for (int y = 0; y < plane_height; ++y) {
-      for (int x = 0; x < plane_width; ++x) plane[y * stride + x] = static_cast<std::uint8_t>(x ^ y);
+      for (int x = 0; x < plane_width; ++x)
+        plane[y * stride + x] = static_cast<std::uint8_t>(x ^ y);
     }
   }
   heif_encoding_options* options = heif_encoding_options_alloc();
@@ -64,8 +66,9 @@ void WriteHeif(const std::string& path, heif_compression_format format, int widt
   heif_image_handle* handle = nullptr;
   Check(heif_context_encode_image(context, image, encoder, options, &handle), "encoding");
   if (!exif.empty()) {
-    Check(heif_context_add_exif_metadata(context, handle, exif.data(), static_cast<int>(exif.size())),
-          "EXIF");
+    Check(
+        heif_context_add_exif_metadata(context, handle, exif.data(), static_cast<int>(exif.size())),
+        "EXIF");
   }
   Check(heif_context_write_to_file(context, path.c_str()), "writing");
   heif_image_handle_release(handle);
@@ -98,7 +101,8 @@ void WriteHeicWithHugeExif(const std::string& path) {
   constexpr std::uint32_t kClaimed = 512u << 20;
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(kClaimed >> (24 - 8 * i));
   std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   if (truncate(path.c_str(), static_cast<off_t>(bytes.size() - stored + kClaimed)) != 0) {
     Fail("cannot lengthen " + path);
   }
@@ -115,7 +119,8 @@ class Directory {
       const int bytes = type == kByte ? 1 : type == kShort ? 2 : 4;
       for (int i = 0; i < bytes; ++i) data.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     }
-    const auto count = static_cast<std::uint32_t>(type == kSrational ? values.size() / 2 : values.size());
+    const auto count =
+        static_cast<std::uint32_t>(type == kSrational ? values.size() / 2 : values.size());
     entries_.push_back({tag, type, count, data});
   }
   void Add(std::uint16_t tag, std::string_view text) {
@@ -126,14 +131,16 @@ class Directory {
 
   std::size_t Bytes() const {
     std::size_t bytes = 2 + 12 * entries_.size() + 4;
-    for (const Entry& entry : entries_) bytes += entry.data.size() > 4 ? Even(entry.data.size()) : 0;
+    for (const Entry& entry : entries_)
+      bytes += entry.data.size() > 4 ? Even(entry.data.size()) : 0;
     return bytes;
   }
 
   // The directory written at `at` of `out`, entries sorted by tag as TIFF wants.
   void WriteAt(std::vector<std::uint8_t>& out, std::size_t at) const {
     std::vector<Entry> sorted = entries_;
-    std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
     std::size_t data_at = at + 2 + 12 * sorted.size() + 4;
     Put(out, at, sorted.size(), 2);
     for (std::size_t i = 0; i < sorted.size(); ++i) {
@@ -143,10 +150,12 @@ class Directory {
       Put(out, field + 2, entry.type, 2);
       Put(out, field + 4, entry.count, 4);
       if (entry.data.size() <= 4) {
-        std::copy(entry.data.begin(), entry.data.end(), out.begin() + static_cast<std::ptrdiff_t>(field + 8));
+        std::copy(entry.data.begin(), entry.data.end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(field + 8));
       } else {
         Put(out, field + 8, data_at, 4);
-        std::copy(entry.data.begin(), entry.data.end(), out.begin() + static_cast<std::ptrdiff_t>(data_at));
+        std::copy(entry.data.begin(), entry.data.end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(data_at));
         data_at += Even(entry.data.size());
       }
     }
@@ -191,14 +200,15 @@ void WriteDng(const std::string& path, std::uint32_t preview_width, std::uint32_
     preview.Add(278, Directory::kLong, {preview_height});
     preview.Add(279, Directory::kLong, {static_cast<std::uint32_t>(preview_bytes)});
     preview.Add(284, Directory::kShort, {1});
-    preview.Add(330, Directory::kLong, {raw_at});          // SubIFDs
-    preview.Add(50706, Directory::kByte, {1, 4, 0, 0});    // DNGVersion
-    preview.Add(50707, Directory::kByte, {1, 1, 0, 0});    // DNGBackwardVersion
-    preview.Add(50708, "Quillfen Test camera");            // UniqueCameraModel
-    preview.Add(50721, Directory::kSrational,              // ColorMatrix1: sRGB's, roughly
-                {3240, 1000, static_cast<std::uint32_t>(-1537), 1000, static_cast<std::uint32_t>(-499), 1000,
-                 static_cast<std::uint32_t>(-969), 1000, 1876, 1000, 42, 1000,
-                 56, 1000, static_cast<std::uint32_t>(-204), 1000, 1057, 1000});
+    preview.Add(330, Directory::kLong, {raw_at});        // SubIFDs
+    preview.Add(50706, Directory::kByte, {1, 4, 0, 0});  // DNGVersion
+    preview.Add(50707, Directory::kByte, {1, 1, 0, 0});  // DNGBackwardVersion
+    preview.Add(50708, "Quillfen Test camera");          // UniqueCameraModel
+    preview.Add(
+        50721, Directory::kSrational,  // ColorMatrix1: sRGB's, roughly
+        {3240, 1000, static_cast<std::uint32_t>(-1537), 1000, static_cast<std::uint32_t>(-499),
+         1000, static_cast<std::uint32_t>(-969), 1000, 1876, 1000, 42, 1000, 56, 1000,
+         static_cast<std::uint32_t>(-204), 1000, 1057, 1000});
     preview.Add(50778, Directory::kShort, {21});  // CalibrationIlluminant1: D65
     raw = Directory();
     raw.Add(254, Directory::kLong, {0});
@@ -212,10 +222,10 @@ void WriteDng(const std::string& path, std::uint32_t preview_width, std::uint32_
     raw.Add(278, Directory::kLong, {raw_height});
     raw.Add(279, Directory::kLong, {static_cast<std::uint32_t>(raw_bytes)});
     raw.Add(284, Directory::kShort, {1});
-    raw.Add(33421, Directory::kShort, {2, 2});        // CFARepeatPatternDim
-    raw.Add(33422, Directory::kByte, {0, 1, 1, 2});   // CFAPattern: RGGB
-    raw.Add(50714, Directory::kLong, {0});            // BlackLevel
-    raw.Add(50717, Directory::kLong, {65535});        // WhiteLevel
+    raw.Add(33421, Directory::kShort, {2, 2});       // CFARepeatPatternDim
+    raw.Add(33422, Directory::kByte, {0, 1, 1, 2});  // CFAPattern: RGGB
+    raw.Add(50714, Directory::kLong, {0});           // BlackLevel
+    raw.Add(50717, Directory::kLong, {65535});       // WhiteLevel
   };
   fill(0, 0, 0);
   const std::size_t preview_at = 8;
