@@ -611,6 +611,29 @@ case "${case_name%-ru}" in
       'Размер печатаемого снимка: 25 см x 34 см' 'Точнее: 25.6032 см x 34.1376 см' \
       'Размер снимка при dpi 600 составит: 12 см x 17 см'
     ;;
+  picture-raw)
+    # A DNG whose first directory is a small preview: the size shown is the raw picture's as
+    # LibRaw develops it (96 x 64), turned by its orientation.
+    check_picture_argument "$pictures/preview-first-orientation-6.dng" 64 96 \
+      'Размер печатаемого снимка: 0 см x 0 см' 'Точнее: 0.541866666666667 см x 0.8128 см' \
+      'Размер снимка при dpi 600 составит: 0 см x 0 см'
+    ;;
+  picture-raw-without-module)
+    # The program where its reader modules are not: a raw or HEIF file is then a format that
+    # cannot be read, said calmly.
+    need_pictures
+    cp "$2" "$work/quillfen"
+    program=("${emulator[@]}" "$work/quillfen")
+    for file in preview-first.dng stored-64x48.heic; do
+      check_no_picture_argument "$pictures/$file" \
+        "Размер снимка не удалось узнать из файла
+$pictures/$file
+
+Это не изображение, или изображение в формате, который не удаётся прочитать."
+      wait_for_end
+      x_session_end
+    done
+    ;;
   picture-uri)
     need_pictures
     check_picture_argument "file://$pictures/name%20with%20spaces%20%FF%FE.jpg" 100 400 \
