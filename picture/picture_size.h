@@ -30,7 +30,8 @@ enum class Failure {
 using SizeOrFailure = std::variant<Size, Failure>;
 
 // The size as shown: an EXIF orientation of 5 to 8 (a phone held upright) swaps the stored width
-// and height. TIFF files and the EXIF block of JPEG and PNG files are read here; every other
+// and height. TIFF files and the EXIF block of JPEG and PNG files are read here, HEIF and AVIF
+// files by libheif and raw camera files by LibRaw (picture/library_readers.h); every other
 // format's header through gdk-pixbuf's loaders, which stop once they know the size. Safe on any
 // thread; stops early when `cancellable` is cancelled.
 SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable = nullptr);
