@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "picture/header_readers.h"
+#include "picture/library_readers.h"
 
 namespace picture {
 
@@ -217,6 +218,13 @@ SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable) {
   if (reading.CutShort()) return Failure::kUnreadable;
 
   // Here the file is open, regular and `file_size` bytes long, and its first bytes are known.
+  // libheif and LibRaw read through the descriptor, with bounds and cancellation of their own.
+  if (LooksLikeHeif(head)) return ReadHeifSize(file.get(), file_size, cancellable);
+  if (MayBeRaw(head, read_at)) {
+    if (std::optional<SizeOrFailure> raw = ReadRawSize(file.get(), file_size, cancellable)) {
+      return *raw;
+    }
+  }
   const SizeOrFailure result = ReadByContent(head, read_at, file_size);
   // What was read in part, cancelled or failing, says nothing about the file.
   return reading.CutShort() ? Failure::kUnreadable : result;

@@ -34,11 +34,12 @@ enum class Failure {
 using SizeOrFailure = std::variant<Size, Failure>;
 
 // The size as shown: an EXIF orientation of 5 to 8 (a phone held upright) swaps the stored width
-// and height. JPEG, PNG, TIFF, WebP and XPM headers and their EXIF blocks are read here;
-// every other format's header through gdk-pixbuf's loaders, which stop once they know the size
-// and are given at most the first 256 KiB of the file. Only a regular file is opened. Whatever
-// the file holds, the reading takes bounded time and memory, and no disk. Safe on any thread;
-// stops early when `cancellable` is cancelled.
+// and height. JPEG, PNG, TIFF, WebP and XPM headers and their EXIF blocks are read here, HEIF
+// and AVIF files by libheif and raw camera files by LibRaw (picture/library_readers.h); every
+// other format's header through gdk-pixbuf's loaders, which stop once they know the size and are
+// given at most the first 256 KiB of the file. Only a regular file is opened. Whatever the file
+// holds, the reading takes bounded time and memory, and no disk. Safe on any thread; stops early
+// when `cancellable` is cancelled.
 SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable = nullptr);
 
 struct FirstPicture {

@@ -10,6 +10,11 @@ namespace {
 constexpr std::uint16_t kImageWidth = 256;
 constexpr std::uint16_t kImageLength = 257;
 constexpr std::uint16_t kOrientation = 274;
+constexpr std::uint16_t kNewSubfileType = 254;
+constexpr std::uint16_t kCompression = 259;
+constexpr std::uint16_t kPhotometric = 262;
+constexpr std::uint16_t kSubIfds = 330;
+constexpr std::uint16_t kDngVersion = 50706;
 constexpr std::uint16_t kShort = 3;
 constexpr std::uint16_t kLong = 4;
 constexpr std::size_t kEntryBytes = 12;
@@ -88,6 +93,21 @@ std::optional<DirectoryFields> ReadFirstDirectory(const ReadAt& read) {
         case kOrientation:
           if (number && *number >= 1 && *number <= 8)
             fields.orientation = static_cast<int>(*number);
+          break;
+        case kNewSubfileType:
+          fields.new_subfile_type = number.value_or(0);
+          break;
+        case kCompression:
+          fields.compression = number;
+          break;
+        case kPhotometric:
+          fields.photometric = number;
+          break;
+        case kSubIfds:
+          fields.sub_directories = true;
+          break;
+        case kDngVersion:
+          fields.dng_version = true;
           break;
         default:
           break;

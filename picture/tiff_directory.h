@@ -18,6 +18,12 @@ struct DirectoryFields {
   std::optional<std::uint32_t> width;   // ImageWidth
   std::optional<std::uint32_t> height;  // ImageLength
   int orientation = 1;                  // 1 to 8 as EXIF numbers them; 1 when absent or unknown
+  // What tells a raw camera file from a plain TIFF.
+  std::uint32_t new_subfile_type = 0;        // NewSubfileType; bit 0 marks a reduced copy
+  std::optional<std::uint32_t> compression;  // Compression
+  std::optional<std::uint32_t> photometric;  // PhotometricInterpretation
+  bool dng_version = false;                  // a DNGVersion field
+  bool sub_directories = false;              // a SubIFDs field (further pictures)
 };
 
 // Whether the bytes begin a classic TIFF structure ("II*\0" or "MM\0*").

@@ -83,19 +83,20 @@ use_architecture() {  # architecture
 }
 
 # What building and running the program needs: fonts with Arial's metrics and Cyrillic letters
-# included, as the window asks for Arial.
-BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation)
+# included, as the window asks for Arial; libheif and LibRaw for the HEIF and raw readers.
+BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif-dev libraw-dev)
 # What the tests and benchmarks need on top: test libraries, an X server with a window
 # manager and its tools, the accessibility module, the validators and packaging tools, clang
 # for the sanitizer build and the fuzzer, valgrind, and the locales (Russian among them) that
 # the number texts must not depend on; the picture loaders that the package recommends,
-# lintian for the package, and the launchers of GIO desktops (gtk-launch, gio).
+# lintian for the package, the launchers of GIO desktops (gtk-launch, gio), and LibRaw's
+# raw-identify, the reference for a raw file's size.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x11-utils
   libgail-common desktop-file-utils appstream dpkg-dev groff-base lintian
   libgtk-3-bin libglib2.0-bin xclip inotify-tools imagemagick clang libclang-rt-14-dev valgrind
-  locales-all
-  webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf)
+  locales-all webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf libraw-bin)
 # The arm64 build: the cross compiler and the emulator run here, the rest are arm64 libraries;
-# the accessibility module and the image loaders for the end-to-end tests.
+# the accessibility module and the image loaders for the end-to-end tests; libheif and LibRaw
+# install beside the native ones.
 ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user libgtk2.0-dev:arm64 libgtest-dev:arm64
-  libgail-common:arm64 librsvg2-common:arm64)
+  libgail-common:arm64 librsvg2-common:arm64 libheif-dev:arm64 libraw-dev:arm64)

@@ -1,6 +1,7 @@
 // The desktop entry offers the program for the picture types that the installed GdkPixbuf
-// loaders read: no type that nothing reads, and no raster format left out. It starts one
-// program for all the files chosen, and names the program where launchers look for it.
+// loaders and the program's own readers read: no type that nothing reads, and no raster format
+// left out. It starts one program for all the files chosen, and names the program where
+// launchers look for it.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
@@ -52,16 +53,36 @@ std::map<std::string, std::vector<std::string>> LoaderTypes() {
   return loaders;
 }
 
+// What the program reads with libheif and LibRaw, whatever loaders are installed.
+const std::set<std::string> kOwnReadersTypes = {"image/heif",           "image/heic",
+                                                "image/avif",           "image/x-adobe-dng",
+                                                "image/x-canon-cr2",    "image/x-canon-cr3",
+                                                "image/x-canon-crw",    "image/x-nikon-nef",
+                                                "image/x-nikon-nrw",    "image/x-sony-arw",
+                                                "image/x-sony-sr2",     "image/x-sony-srf",
+                                                "image/x-olympus-orf",  "image/x-panasonic-rw2",
+                                                "image/x-panasonic-rw", "image/x-fuji-raf",
+                                                "image/x-pentax-pef",   "image/x-sigma-x3f",
+                                                "image/x-minolta-mrw",  "image/x-kodak-dcr",
+                                                "image/x-kodak-k25",    "image/x-kodak-kdc"};
+
 // Drawings without a size in pixels of their own, and animated mouse pointers.
 const std::set<std::string> kNotPictures = {"svg", "ani"};
 
 TEST(DesktopEntry, DeclaresOnlyTypesThatALoaderReads) {
-  std::set<std::string> read;
+  std::set<std::string> read = kOwnReadersTypes;
   for (const auto& [name, types] : LoaderTypes()) read.insert(types.begin(), types.end());
   const std::set<std::string> declared = DeclaredTypes();
   ASSERT_FALSE(declared.empty()) << "no MimeType in " << QUILLFEN_DESKTOP_ENTRY;
   for (const std::string& type : declared) {
     EXPECT_TRUE(read.contains(type)) << type << " is declared, but no installed loader reads it";
+  }
+}
+
+TEST(DesktopEntry, DeclaresWhatTheProgramsOwnReadersRead) {
+  const std::set<std::string> declared = DeclaredTypes();
+  for (const std::string& type : kOwnReadersTypes) {
+    EXPECT_TRUE(declared.contains(type)) << type << " is read, but not declared";
   }
 }
 

@@ -34,19 +34,24 @@ grep -rlF -e "$source_dir" -e "$build_dir" "$work/stage" && fail "build paths in
 deb=$(ls "$work/package"/quillfen_*.deb) || fail "no package"
 [ "$(dpkg-deb -f "$deb" Version)" == "0.0.0.2" ] || fail "version $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libgtk2.0-0 libglib2.0-0 libc6 libstdc++6; do
+# libheif and LibRaw from the reader modules.
+for library in libgtk2.0-0 libglib2.0-0 libc6 libstdc++6 libheif1 libraw20; do
   grep -q "$library (" <<<"$depends" || fail "no dependency on $library: $depends"
 done
 grep -qw fonts-liberation <<<"$depends" || fail "no dependency on the captions' font: $depends"
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for loader in webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf; do
-  grep -qw "$loader" <<<"$recommends" || fail "$loader is not recommended: $recommends"
-done
+grep -qw webp-pixbuf-loader <<<"$recommends" || fail "the WebP loader is not recommended: $recommends"
+# HEIF and AVIF files are read by libheif, never decoded by a loader.
+grep -qwE 'heif-gdk-pixbuf|libavif-gdk-pixbuf' <<<"$recommends" &&
+  fail "a HEIF or AVIF loader is recommended: $recommends"
 [ "$(dpkg-deb -f "$deb" Maintainer)" == "Quillfen developers <developers@quillfen.invalid>" ] ||
   fail "maintainer $(dpkg-deb -f "$deb" Maintainer)"
 [ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "a homepage that does not exist"
 lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || fail "lintian: $(cat "$work/lintian")"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for module in quillfen-heif.so quillfen-raw.so; do
+  grep -qE "^\./usr/lib/(.*/)?quillfen/$module\$" <<<"$contents" || fail "$module is not in the package"
+done
 for file in ./usr/bin/quillfen "./usr/share/applications/$app_id.desktop" \
   "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man1/quillfen.1.gz \
   "./usr/share/icons/hicolor/48x48/apps/$app_id.png" ./usr/share/doc/quillfen/copyright \

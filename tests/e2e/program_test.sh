@@ -882,16 +882,15 @@ check_picture_giants() {
         xdotool key Tab
         wait_for "the width field to show 10" field_shows 10
         ;;
-      # The message depends on how HEIF files are read; only that one comes matters here.
-      photo.avif) expect_message "$giants/$name" ;;
-      photo.jpg) expect_message "$giants/$name" "$damaged" ;;
+      # libheif finds no metadata box where the header ends; the JPEG has no frame header.
+      photo.avif | photo.jpg) expect_message "$giants/$name" "$damaged" ;;
       *) expect_message "$giants/$name" "$whole_file" ;;
     esac
     peak=$(peak_kib "$program_pid")
     echo "$name: peak memory $peak KiB, $((peak - idle)) KiB above an idle window's"
     [ "$max_growth" == - ] || ((peak - idle <= 65536)) ||
       fail "$name: peak memory $peak KiB, more than 64 MiB above an idle window's ($idle KiB)"
-    [ "$name" == photo.avif ] || expect_stderr_only
+    expect_stderr_only
     kill "$program_pid"
     wait_for_end
     [ -z "$(ls -A "$work/tmp")" ] || fail "$name: a temporary file was left: $(ls -A "$work/tmp")"
@@ -990,6 +989,29 @@ case "${case_name%-ru}" in
   dialog-destroyed-valgrind) check_destroyed dialog valgrind ;;
   window-destroyed) check_destroyed window ;;
   picture-argument) check_picture_argument "$pictures/phone.jpg" 3024 4032 "${phone_lines[@]}" ;;
+  picture-raw)
+    # A DNG whose first directory is a small preview: the size shown is the raw picture's as
+    # LibRaw develops it (96 x 64), turned by its orientation.
+    check_picture_argument "$pictures/preview-first-orientation-6.dng" 64 96 \
+      'Размер печатаемого снимка: 0 см x 0 см' 'Точнее: 0.541866666666667 см x 0.8128 см' \
+      'Размер снимка при dpi 600 составит: 0 см x 0 см'
+    ;;
+  picture-raw-without-module)
+    # The program where its reader modules are not: a raw or HEIF file is then a format that
+    # cannot be read, said calmly.
+    need_pictures
+    cp "$2" "$work/quillfen"
+    program=("${emulator[@]}" "$work/quillfen")
+    for file in preview-first.dng stored-64x48.heic; do
+      check_no_picture_argument "$pictures/$file" \
+        "Размер снимка не удалось узнать из файла
+$pictures/$file
+
+Это не изображение, или изображение в формате, который не удаётся прочитать."
+      wait_for_end
+      x_session_end
+    done
+    ;;
   picture-uri)
     need_pictures
     check_picture_argument "file://$pictures/name%20with%20spaces%20%FF%FE.jpg" 100 400 \

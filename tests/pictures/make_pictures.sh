@@ -109,3 +109,21 @@ ln -s /dev/null device.jpg
 cp orientation-1.jpg unreadable.jpg
 chmod 000 unreadable.jpg
 cp orientation-6.jpg "$(printf 'name with spaces \xff\xfe.jpg')"
+
+# HEIF, AVIF and DNG pictures from the tests' own writer (QUILLFEN_PICTURE_WRITER, a command):
+# turned by the container (irot, imir) or by an EXIF orientation inside, or both; a HEIC whose
+# EXIF item claims 512 MiB; DNG files with a small preview first and the raw picture after it.
+if [ -n "${QUILLFEN_PICTURE_WRITER:-}" ]; then
+  read -ra writer <<<"$QUILLFEN_PICTURE_WRITER"
+  "${writer[@]}" heic stored-64x48.heic 64 48
+  "${writer[@]}" heic irot-6.heic 64 48 6
+  "${writer[@]}" heic exif-6.heic 64 48 1 6
+  "${writer[@]}" heic irot-6-exif-6.heic 64 48 6 6
+  "${writer[@]}" avif stored-64x48.avif 64 48
+  "${writer[@]}" avif irot-8.avif 64 48 8
+  "${writer[@]}" heic-huge-exif huge-exif.heic
+  head -c 200 stored-64x48.heic >truncated.heic
+  "${writer[@]}" dng preview-first.dng 32 24 96 64 1
+  "${writer[@]}" dng preview-first-orientation-6.dng 32 24 96 64 6
+  head -c 400 preview-first.dng >truncated.dng
+fi

@@ -1,0 +1,134 @@
+#include "picture/library_readers.h"
+
+#include <dlfcn.h>
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <string>
+#include <string_view>
+
+#include "picture/reader_module.h"
+
+namespace picture {
+
+namespace {
+
+bool HasAt(std::span<const std::uint8_t> head, std::size_t at, std::string_view text) {
+  return head.size() >= at + text.size() &&
+         std::equal(text.begin(), text.end(), head.begin() + static_cast<std::ptrdiff_t>(at),
+                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+// The modules are installed in a folder whose path, relative to the program's folder, the build
+// worked out (QUILLFEN_MODULE_FOLDER); the build tree keeps the same layout, so that programs of
+// the build and the tests find the modules just built.
+std::string ModuleFolder() {
+  std::array<char, PATH_MAX> program;
+  const ssize_t length = readlink("/proc/self/exe", program.data(), program.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= program.size()) return {};
+  const std::string_view path(program.data(), static_cast<std::size_t>(length));
+  return std::string(path.substr(0, path.rfind('/') + 1)) + QUILLFEN_MODULE_FOLDER;
+}
+
+// The module's entry point, or none when the module or a library it needs is missing. Once
+// loaded a module stays.
+QuillfenReadSize* LoadModule(const char* file_name) {
+  const std::string path = ModuleFolder() + "/" + file_name;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<QuillfenReadSize*>(dlsym(module, QUILLFEN_READ_SIZE_SYMBOL));
+}
+
+int Cancelled(void* cancellable) {
+  return g_cancellable_is_cancelled(static_cast<GCancellable*>(cancellable));
+}
+
+// What the module says, or none when it does not know the file.
+std::optional<SizeOrFailure> ReadWith(QuillfenReadSize* read_size, int fd, std::uint64_t file_size,
+                                      GCancellable* cancellable) {
+  if (read_size == nullptr) return Failure::kNotAPicture;
+  const QuillfenSizeRequest request{
+      .fd = fd, .file_size = file_size, .cancelled = Cancelled, .cancelled_data = cancellable};
+  int width = 0;
+  int height = 0;
+  switch (read_size(&request, &width, &height)) {
+    case kQuillfenSized:
+      return Size{width, height};
+    case kQuillfenNotThisFormat:
+      return std::nullopt;
+    case kQuillfenUnreadable:
+      return Failure::kUnreadable;
+    case kQuillfenTooLarge:
+      return Failure::kSizeNeedsWholeFile;
+    case kQuillfenDamaged:
+    default:
+      return Failure::kDamagedHeader;
+  }
+}
+
+}  // namespace
+
+bool LooksLikeHeif(std::span<const std::uint8_t> head) {
+  if (!HasAt(head, 4, "ftyp") || head.size() < 16 || HasAt(head, 8, "crx ")) return false;
+  const std::uint32_t box = std::uint32_t{head[0]} << 24 | head[1] << 16 | head[2] << 8 | head[3];
+  const std::size_t end = std::min<std::size_t>(box, head.size());
+  constexpr std::array<std::string_view, 14> kBrands = {"heic", "heix", "hevc", "hevx", "heim",
+                                                        "heis", "hevm", "hevs", "mif1", "msf1",
+                                                        "mif2", "avif", "avis", "avio"};
+  // The major brand, then the compatible brands after the minor version.
+  for (std::size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {
+    for (std::string_view brand : kBrands) {
+      if (HasAt(head, at, brand)) return true;
+    }
+  }
+  return false;
+}
+
+SizeOrFailure ReadHeifSize(int fd, std::uint64_t file_size, GCancellable* cancellable) {
+  static QuillfenReadSize* const read_size = LoadModule(QUILLFEN_HEIF_MODULE);
+  return ReadWith(read_size, fd, file_size, cancellable).value_or(Failure::kNotAPicture);
+}
+
+bool MayBeRaw(std::span<const std::uint8_t> head, const ReadAt& read_at) {
+  constexpr std::array<std::pair<std::size_t, std::string_view>, 9> kSignatures = {{
+      {0, "FUJIFILMCCD-RAW"},             // Fuji RAF
+      {6, "HEAPCCDR"},                    // Canon CRW
+      {4, "ftypcrx "},                    // Canon CR3
+      {0, "FOVb"},                        // Sigma X3F
+      {0, std::string_view("\0MRM", 4)},  // Minolta MRW
+      {0, "IIRO"},                        // Olympus ORF
+      {0, "IIRS"},
+      {0, "MMOR"},
+      {0, std::string_view("IIU\0", 4)},  // Panasonic RW2 and RAW
+  }};
+  for (const auto& [at, signature] : kSignatures) {
+    if (HasAt(head, at, signature)) return true;
+  }
+  if (!StartsLikeTiff(head)) return false;
+  if (HasAt(head, 8, "CR")) return true;  // Canon CR2
+  const std::optional<DirectoryFields> fields = ReadFirstDirectory(read_at);
+  if (!fields) return false;
+  constexpr std::uint32_t kColourFilterArray = 32803;
+  constexpr std::uint32_t kLinearRaw = 34892;
+  // What libtiff reads: none, the CCITT codes, LZW, JPEG, deflate, PackBits, JBIG, LogLuv,
+  // LZMA, Zstandard, WebP.
+  constexpr std::array<std::uint32_t, 17> kPlainCompressions = {
+      1, 2, 3, 4, 5, 6, 7, 8, 32771, 32773, 32946, 34661, 34676, 34677, 34925, 50000, 50001};
+  const bool raw_compression =
+      fields->compression && std::find(kPlainCompressions.begin(), kPlainCompressions.end(),
+                                       *fields->compression) == kPlainCompressions.end();
+  return fields->dng_version || (fields->new_subfile_type & 1) != 0 || fields->sub_directories ||
+         fields->photometric == kColourFilterArray || fields->photometric == kLinearRaw ||
+         raw_compression;
+}
+
+std::optional<SizeOrFailure> ReadRawSize(int fd, std::uint64_t file_size,
+                                         GCancellable* cancellable) {
+  static QuillfenReadSize* const read_size = LoadModule(QUILLFEN_RAW_MODULE);
+  return ReadWith(read_size, fd, file_size, cancellable);
+}
+
+}  // namespace picture

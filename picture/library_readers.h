@@ -1,0 +1,38 @@
+// HEIF, AVIF and raw camera files, read by libheif and LibRaw. Each library is linked into a
+// module of ours that is loaded when the first such file is met, so that a program that never
+// meets one never loads them (they and what they pull in cost more than the program's own start).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "picture/picture_size.h"
+#include "picture/tiff_directory.h"
+
+namespace picture {
+
+// Whether the first bytes begin an ISO base media file of a HEIF brand (HEIC, AVIF and others
+// that libheif reads). Canon's CR3 raw files are of the same family and are not HEIF.
+bool LooksLikeHeif(std::span<const std::uint8_t> head);
+
+// The size of a HEIF or AVIF file's primary picture, as shown, from its headers. `fd` is an open
+// regular file of `file_size` bytes, read only with pread. Without the module or its library, the
+// file is not a picture that can be read here.
+SizeOrFailure ReadHeifSize(int fd, std::uint64_t file_size, GCancellable* cancellable);
+
+// Whether a file may be a raw camera file, for LibRaw to read: a raw format's own signature (Fuji
+// RAF, Canon CRW and CR3, Sigma X3F, Minolta MRW, Olympus ORF, Panasonic RW2 and RAW), or a TIFF
+// file that says it is one: Canon's "CR" after the TIFF header (CR2), a DNGVersion field, or a
+// first directory that is a reduced copy (NewSubfileType 1), points to further pictures
+// (SubIFDs), holds colour-filter or linear raw samples, or is compressed in a way only raw
+// formats are (Nikon NEF, Pentax PEF, Sony ARW, Kodak DCR ...). `read_at` reads the whole file.
+bool MayBeRaw(std::span<const std::uint8_t> head, const ReadAt& read_at);
+
+// The size of the picture that LibRaw develops from a raw file, as shown; none when LibRaw does
+// not know the file (it is then read as any other file of its kind, a plain TIFF say). Without
+// the module or its library, a raw file is not a picture that can be read here.
+std::optional<SizeOrFailure> ReadRawSize(int fd, std::uint64_t file_size,
+                                         GCancellable* cancellable);
+
+}  // namespace picture

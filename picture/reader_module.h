@@ -1,0 +1,31 @@
+// What the program and its reader modules (HEIF, raw) agree on. Each module is a shared object,
+// loaded on first use, that exports one C function of type QuillfenReadSize under the name
+// "quillfen_read_size". C types only: the module and the program need not share a C++ library.
+#pragma once
+
+#include <stdint.h>
+
+extern "C" {
+
+struct QuillfenSizeRequest {
+  int fd;              // an open regular file, read with pread only (its offset is not moved)
+  uint64_t file_size;  // its size in bytes
+  // Nonzero once the reading is abandoned; the module then stops as soon as it can.
+  int (*cancelled)(void* data);
+  void* cancelled_data;
+};
+
+enum QuillfenSizeAnswer {
+  kQuillfenSized = 0,          // width and height are set, as the picture is shown
+  kQuillfenNotThisFormat = 1,  // the module's library does not know the file
+  kQuillfenDamaged = 2,        // its format, but the headers break before they give the size
+  kQuillfenTooLarge = 3,       // the size is there, but more would have to be read than allowed
+  kQuillfenUnreadable = 4,     // reading failed, or was abandoned
+};
+
+// Returns a QuillfenSizeAnswer.
+typedef int QuillfenReadSize(const QuillfenSizeRequest* request, int* width, int* height);
+
+#define QUILLFEN_READ_SIZE_SYMBOL "quillfen_read_size"
+
+}  // extern "C"
