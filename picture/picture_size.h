@@ -27,8 +27,8 @@ enum class Failure {
   kMalformedAddress,    // an address written wrongly (see LocationOfUri), which names no file
   kDamagedHeader,       // an image format whose header ends or breaks before it gives the size
   kUnreadable,          // reading failed (an input/output error), or the reading was cancelled
-  kSizeNeedsWholeFile,  // a format that tells the size only once read whole, in a file too large
-                        // for that
+  kSizeNeedsWholeFile,  // the size lies behind more of the file than may be read: a format that
+                        // tells it only once read whole, or a HEIF file whose size needs more
 };
 
 using SizeOrFailure = std::variant<Size, Failure>;

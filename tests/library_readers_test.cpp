@@ -102,7 +102,7 @@ long PeakKibibytes() {
 // reader answers that so much is not there.
 TEST(HeifRead, AnItemTooLargeToReadIsRefusedWithinBounds) {
   const long before = PeakKibibytes();
-  EXPECT_EQ(Describe(Read("huge-exif.heic")), Describe(Failure::kDamagedHeader));
+  EXPECT_EQ(Describe(Read("huge-exif.heic")), Describe(Failure::kSizeNeedsWholeFile));
   EXPECT_LT(PeakKibibytes() - before, 64 * 1024) << "KiB of peak memory more";
 }
 
