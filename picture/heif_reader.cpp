@@ -63,7 +63,8 @@ int Read(void* into, std::size_t size, void* data) {
     }
     done += static_cast<std::size_t>(got);
   }
-  std::memset(bytes + done, 0, size - done);
+  // libheif also asks for reads of nothing, into no buffer.
+  if (done < size) std::memset(bytes + done, 0, size - done);
   source->position += static_cast<std::int64_t>(size);
   source->read += size;
   return 0;

@@ -75,17 +75,15 @@ class Places : public ::testing::TestWithParam<Place> {
         }
         break;
       case Kind::kNotLocal:
+      case Kind::kMalformed: {
+        const bool malformed = place.kind == Kind::kMalformed;
         EXPECT_EQ(location.path, "");
-        EXPECT_FALSE(location.malformed);
+        EXPECT_EQ(location.malformed, malformed);
         EXPECT_EQ(location.shown_name, place.given);
-        EXPECT_EQ(std::get<Failure>(picture::ReadSize(location)), Failure::kNotLocal);
+        EXPECT_EQ(std::get<Failure>(picture::ReadSize(location)),
+                  malformed ? Failure::kMalformedAddress : Failure::kNotLocal);
         break;
-      case Kind::kMalformed:
-        EXPECT_EQ(location.path, "");
-        EXPECT_TRUE(location.malformed);
-        EXPECT_EQ(location.shown_name, place.given);
-        EXPECT_EQ(std::get<Failure>(picture::ReadSize(location)), Failure::kMalformedAddress);
-        break;
+      }
     }
   }
 
