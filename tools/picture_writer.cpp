@@ -1,3 +1,5 @@
+// Writes the pictures described in picture_writer.h: HEIF and AVIF through libheif's encoders, DNG
+// byte by byte.
 #include "tools/picture_writer.h"
 
 #include <libheif/heif.h>
