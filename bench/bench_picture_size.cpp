@@ -1,7 +1,8 @@
-// Reading a picture's size from its headers against decoding the picture with gdk-pixbuf, for
-// JPEG (with an EXIF orientation, as phones write it), PNG, TIFF, WebP and GIF files of 12 and
-// 50 megapixels, made in a temporary folder when the benchmark starts; and reading the size of
-// sparse files of gigabytes that claim to be pictures. Besides the time, each benchmark reports
+// Reading a picture's size from its headers against decoding the picture, for JPEG (with an EXIF
+// orientation, as phones write it), PNG, TIFF, WebP and GIF files decoded by gdk-pixbuf, HEIC and
+// AVIF files decoded by libheif, and DNG files developed by LibRaw, of 12 and 50 megapixels, made
+// in a temporary folder when the benchmark starts; and reading the size of sparse files of
+// gigabytes that claim to be pictures. Besides the time, each benchmark reports
 // `peak_KiB`: how far the process's peak resident memory rose above its resident memory at the
 // start of the benchmark.
 #include <benchmark/benchmark.h>
@@ -9,26 +10,40 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "picture/picture_size.h"
+#include "tools/picture_writer.h"
+
+#ifdef QUILLFEN_BENCH_HEIF
+#include <libheif/heif.h>
+#endif
+#ifdef QUILLFEN_BENCH_RAW
+#include <libraw.h>
+
+#include <memory>
+#endif
 
 namespace {
 
-// A kind of picture: a name, the file's suffix, and how a picture of that kind is written from
-// pixels. Another kind is added by adding a line to kKinds.
+// A kind of picture: a name, the file's suffix, how a picture of that kind and size is written
+// and how it is decoded (false if it is not). Another kind is added by adding a line to kKinds.
 struct Kind {
   const char* name;
   const char* suffix;
-  void (*write)(GdkPixbuf* pixels, const std::string& path);
+  void (*write)(int width, int height, const std::string& path);
+  bool (*decode)(const std::string& path);
 };
 
 // The pictures, by name ("jpeg/50" and so on): their paths in the temporary folder.
@@ -64,10 +79,20 @@ void AddOrientation(const std::string& path, std::uint8_t orientation) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << jpeg;
 }
 
-void Save(GdkPixbuf* pixels, const std::string& path, const char* type, const char* option,
+// Pixels in rows of changing colour, saved by gdk-pixbuf: something for the encoders to do,
+// quickly.
+void Save(int width, int height, const std::string& path, const char* type, const char* option,
           const char* value) {
+  GdkPixbuf* pixels = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+  const int stride = gdk_pixbuf_get_rowstride(pixels);
+  guchar* row = gdk_pixbuf_get_pixels(pixels);
+  for (int y = 0; y < height; ++y, row += stride) {
+    for (int x = 0; x < width * 3; ++x) row[x] = static_cast<guchar>((x / 3 + y) & 0xFF);
+  }
   GError* error = nullptr;
-  if (!gdk_pixbuf_save(pixels, path.c_str(), type, &error, option, value, nullptr)) {
+  const bool saved = gdk_pixbuf_save(pixels, path.c_str(), type, &error, option, value, nullptr);
+  g_object_unref(pixels);
+  if (!saved) {
     const std::string message = path + ": " + error->message;
     g_error_free(error);
     throw std::runtime_error(message);
@@ -77,9 +102,7 @@ void Save(GdkPixbuf* pixels, const std::string& path, const char* type, const ch
 // A GIF with a palette of 256 greys, its pixels in codes of 9 bits that the LZW compression
 // leaves as they are (a clear code before the table would need wider ones): quick to write at
 // any size, which ImageMagick is not.
-void WriteGif(GdkPixbuf* pixels, const std::string& path) {
-  const int width = gdk_pixbuf_get_width(pixels);
-  const int height = gdk_pixbuf_get_height(pixels);
+void WriteGif(int width, int height, const std::string& path) {
   std::string gif = "GIF89a";
   const auto u16 = [&gif](int value) {
     gif += static_cast<char>(value & 0xFF);
@@ -129,46 +152,107 @@ void WriteGif(GdkPixbuf* pixels, const std::string& path) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << gif;
 }
 
+// The whole picture, by gdk-pixbuf's loaders.
+bool DecodeWithPixbuf(const std::string& path) {
+  GdkPixbuf* picture = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
+  if (picture == nullptr) return false;
+  benchmark::DoNotOptimize(gdk_pixbuf_get_pixels(picture));
+  g_object_unref(picture);
+  return true;
+}
+
+#ifdef QUILLFEN_BENCH_HEIF
+// HEIC and AVIF pictures in the encoders' fastest settings: 50 megapixels take seconds.
+void WriteHeic(int width, int height, const std::string& path) {
+  picture_writer::WriteHeif(path, picture_writer::HeifCodec::kHevc,
+                            {.width = width, .height = height, .fastest = true});
+}
+
+void WriteAvif(int width, int height, const std::string& path) {
+  picture_writer::WriteHeif(path, picture_writer::HeifCodec::kAv1,
+                            {.width = width, .height = height, .fastest = true});
+}
+
+// The primary image, decoded by libheif to 8-bit RGB as gdk-pixbuf's HEIF loader asks for it.
+bool DecodeHeif(const std::string& path) {
+  heif_context* context = heif_context_alloc();
+  heif_image_handle* handle = nullptr;
+  heif_image* image = nullptr;
+  const bool decoded =
+      heif_context_read_from_file(context, path.c_str(), nullptr).code == heif_error_Ok &&
+      heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
+      heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr)
+              .code == heif_error_Ok;
+  if (image != nullptr) {
+    int stride = 0;
+    benchmark::DoNotOptimize(
+        heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride));
+    heif_image_release(image);
+  }
+  if (handle != nullptr) heif_image_handle_release(handle);
+  heif_context_free(context);
+  return decoded;
+}
+#endif
+
+#ifdef QUILLFEN_BENCH_RAW
+// A DNG with a small preview first, its raw picture of the size asked for.
+void WriteDng(int width, int height, const std::string& path) {
+  picture_writer::WriteDng(path, {.preview_width = 256,
+                                  .preview_height = 192,
+                                  .raw_width = static_cast<std::uint32_t>(width),
+                                  .raw_height = static_cast<std::uint32_t>(height)});
+}
+
+// The raw picture developed by LibRaw in its default settings: unpacked, demosaiced (AHD),
+// white-balanced and converted to sRGB.
+bool DecodeRaw(const std::string& path) {
+  const auto raw = std::make_unique<LibRaw>();
+  const bool decoded = raw->open_file(path.c_str()) == LIBRAW_SUCCESS &&
+                       raw->unpack() == LIBRAW_SUCCESS && raw->dcraw_process() == LIBRAW_SUCCESS;
+  benchmark::DoNotOptimize(raw->imgdata.image);
+  return decoded;
+}
+#endif
+
 constexpr Kind kKinds[] = {
     {"jpeg", ".jpg",
-     [](GdkPixbuf* pixels, const std::string& path) {
-       Save(pixels, path, "jpeg", "quality", "90");
+     [](int width, int height, const std::string& path) {
+       Save(width, height, path, "jpeg", "quality", "90");
        AddOrientation(path, 6);
-     }},
+     },
+     DecodeWithPixbuf},
     {"png", ".png",
-     [](GdkPixbuf* pixels, const std::string& path) {
-       Save(pixels, path, "png", "compression", "1");
-     }},
+     [](int width, int height, const std::string& path) {
+       Save(width, height, path, "png", "compression", "1");
+     },
+     DecodeWithPixbuf},
     {"tiff", ".tif",
-     [](GdkPixbuf* pixels, const std::string& path) {
-       Save(pixels, path, "tiff", "compression", "5");
-     }},
+     [](int width, int height, const std::string& path) {
+       Save(width, height, path, "tiff", "compression", "5");
+     },
+     DecodeWithPixbuf},
     {"webp", ".webp",
-     [](GdkPixbuf* pixels, const std::string& path) {
-       Save(pixels, path, "webp", "quality", "90");
-     }},
-    {"gif", ".gif", WriteGif},
+     [](int width, int height, const std::string& path) {
+       Save(width, height, path, "webp", "quality", "90");
+     },
+     DecodeWithPixbuf},
+    {"gif", ".gif", WriteGif, DecodeWithPixbuf},
+#ifdef QUILLFEN_BENCH_HEIF
+    {"heic", ".heic", WriteHeic, DecodeHeif},
+    {"avif", ".avif", WriteAvif, DecodeHeif},
+#endif
+#ifdef QUILLFEN_BENCH_RAW
+    {"dng", ".dng", WriteDng, DecodeRaw},
+#endif
 };
 
 void MakePicture(const Kind& kind, int width, int height, const std::string& name) {
-  GdkPixbuf* pixels = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
-  // Rows of changing colour: something for the encoders to do, quickly.
-  const int stride = gdk_pixbuf_get_rowstride(pixels);
-  guchar* row = gdk_pixbuf_get_pixels(pixels);
-  for (int y = 0; y < height; ++y, row += stride) {
-    for (int x = 0; x < width * 3; ++x) row[x] = static_cast<guchar>((x / 3 + y) & 0xFF);
-  }
   std::string file = name;
   file[file.find('/')] = '-';
   const std::string path = folder + "/" + file + kind.suffix;
-  try {
-    kind.write(pixels, path);
-  } catch (...) {
-    g_object_unref(pixels);
-    throw;
-  }
-  g_object_unref(pixels);
-  pictures[name] = path;
+  pictures[name] = path;  // removed at the end, even if half written
+  kind.write(width, height, path);
 }
 
 // Sparse files (a few KiB on the disk) that start as pictures and go on for gigabytes.
@@ -201,17 +285,18 @@ void MakeGiant(const Giant& giant) {
   pictures[giant.name] = path;
 }
 
-std::vector<std::string> MakePictures() {
+// The pictures' names, each with its kind.
+std::vector<std::pair<const Kind*, std::string>> MakePictures() {
   char pattern[] = "/tmp/quillfen-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
   folder = pattern;
-  std::vector<std::string> names;
+  std::vector<std::pair<const Kind*, std::string>> names;
   for (const Kind& kind : kKinds) {
     for (const auto& [megapixels, width, height] :
          {std::tuple{"12", 4032, 3024}, std::tuple{"50", 8192, 6144}}) {
       const std::string name = std::string(kind.name) + "/" + megapixels;
       MakePicture(kind, width, height, name);
-      names.push_back(name);
+      names.emplace_back(&kind, name);
     }
   }
   for (const Giant& giant : kGiants) MakeGiant(giant);
@@ -242,15 +327,12 @@ void ReadSize(benchmark::State& state, const std::string& name) {
   ReportPeak(state, resident);
 }
 
-void Decode(benchmark::State& state, const std::string& name) {
+void Decode(benchmark::State& state, const Kind& kind, const std::string& name) {
   const std::string path = pictures.at(name);
   ResetPeakMemory();
   const long resident = ProcStatusKiB("VmRSS");
   for (auto _ : state) {
-    GdkPixbuf* picture = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
-    if (picture == nullptr) state.SkipWithError("not decoded");
-    benchmark::DoNotOptimize(picture);
-    g_object_unref(picture);
+    if (!kind.decode(path)) state.SkipWithError("not decoded");
   }
   ReportPeak(state, resident);
 }
@@ -259,10 +341,18 @@ void Decode(benchmark::State& state, const std::string& name) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  for (const std::string& name : MakePictures()) {
+  std::vector<std::pair<const Kind*, std::string>> names;
+  try {
+    names = MakePictures();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_picture_size: %s\n", error.what());
+    RemovePictures();
+    return 1;
+  }
+  for (const auto& [kind, name] : names) {
     benchmark::RegisterBenchmark(("ReadSize/" + name).c_str(), ReadSize, name)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("Decode/" + name).c_str(), Decode, name)
+    benchmark::RegisterBenchmark(("Decode/" + name).c_str(), Decode, *kind, name)
         ->Unit(benchmark::kMillisecond);
   }
   for (const Giant& giant : kGiants) {

@@ -1,5 +1,5 @@
 // HEIF, AVIF and raw camera files, read by the modules over libheif and LibRaw, on the files that
-// tests/picture_writer.cpp wrote into QUILLFEN_PICTURES.
+// tests/write_picture.cpp wrote into QUILLFEN_PICTURES.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -110,7 +110,7 @@ cp orientation-1.jpg unreadable.jpg
 chmod 000 unreadable.jpg
 cp orientation-6.jpg "$(printf 'name with spaces \xff\xfe.jpg')"
 
-# HEIF, AVIF and DNG pictures from the tests' own writer (QUILLFEN_PICTURE_WRITER, a command):
+# HEIF, AVIF and DNG pictures from tools/picture_writer (QUILLFEN_PICTURE_WRITER, a command):
 # turned by the container (irot, imir) or by an EXIF orientation inside, or both; a HEIC whose
 # EXIF item claims 512 MiB; DNG files with a small preview first and the raw picture after it.
 if [ -n "${QUILLFEN_PICTURE_WRITER:-}" ]; then

@@ -1,111 +1,40 @@
-// Writes the HEIF, AVIF and raw pictures that the tests and benchmarks read, so that none is kept
-// in the repository:
-//   picture_writer heic|avif FILE WIDTH HEIGHT [ORIENTATION [EXIF_ORIENTATION]]
-//     a picture stored WIDTH x HEIGHT, turned by the container (irot, imir) as ORIENTATION says
-//     (1 to 8, numbered as EXIF numbers them), with an EXIF block holding EXIF_ORIENTATION
-//   picture_writer heic-huge-exif FILE
-//     a small HEIC whose EXIF item claims 512 MiB, the file made that long with a hole
-//   picture_writer dng FILE PREVIEW_WIDTH PREVIEW_HEIGHT RAW_WIDTH RAW_HEIGHT ORIENTATION
-//     a DNG as cameras write them: a small RGB preview in the first directory (NewSubfileType
-//     1), the raw colour-filter samples in a SubIFD, the orientation in the first directory;
-//     the raw samples are a hole in the file, costing no disk.
-#include <fcntl.h>
+// Writes the pictures described in picture_writer.h: HEIF and AVIF through libheif's encoders, DNG
+// byte by byte.
+#include "tools/picture_writer.h"
+
 #include <libheif/heif.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace picture_writer {
 namespace {
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "picture_writer: %s\n", what.c_str());
-  std::exit(1);
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+void Check(const heif_error& error, const std::string& what) {
+  if (error.code != heif_error_Ok) Fail(what + ": " + error.message);
 }
 
-void Check(const heif_error& error, const char* what) {
-  if (error.code != heif_error_Ok) Fail(std::string(what) + ": " + error.message);
-}
-
-// An EXIF block (a big-endian TIFF structure) whose one field is the orientation.
-std::vector<std::uint8_t> ExifWithOrientation(int orientation) {
-  return {'M',  'M',  0, 42, 0, 0, 0, 8, 0, 1,
-          0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, static_cast<std::uint8_t>(orientation),
-          0,    0,    0, 0,  0, 0};
-}
-
-void WriteHeif(const std::string& path, heif_compression_format format, int width, int height,
-               int orientation, const std::vector<std::uint8_t>& exif) {
-  heif_context* context = heif_context_alloc();
-  heif_encoder* encoder = nullptr;
-  Check(heif_context_get_encoder_for_format(context, format, &encoder), "no encoder");
-  heif_encoder_set_lossy_quality(encoder, 50);
-  heif_image* image = nullptr;
-  Check(heif_image_create(width, height, heif_colorspace_YCbCr, heif_chroma_420, &image), "image");
-  for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr}) {
-    const int plane_width = channel == heif_channel_Y ? width : (width + 1) / 2;
-    const int plane_height = channel == heif_channel_Y ? height : (height + 1) / 2;
-    Check(heif_image_add_plane(image, channel, plane_width, plane_height, 8), "plane");
-    int stride = 0;
-    std::uint8_t* plane = heif_image_get_plane(image, channel, &stride);
-    for (int y = 0; y < plane_height; ++y) {
-      for (int x = 0; x < plane_width; ++x)
-        plane[y * stride + x] = static_cast<std::uint8_t>(x ^ y);
-    }
-  }
-  heif_encoding_options* options = heif_encoding_options_alloc();
-  options->image_orientation = static_cast<heif_orientation>(orientation);
-  heif_image_handle* handle = nullptr;
-  Check(heif_context_encode_image(context, image, encoder, options, &handle), "encoding");
-  if (!exif.empty()) {
-    Check(
-        heif_context_add_exif_metadata(context, handle, exif.data(), static_cast<int>(exif.size())),
-        "EXIF");
-  }
-  Check(heif_context_write_to_file(context, path.c_str()), "writing");
-  heif_image_handle_release(handle);
-  heif_encoding_options_free(options);
-  heif_image_release(image);
-  heif_encoder_release(encoder);
-  heif_context_free(context);
-}
+// libheif's objects, each freed by its own function.
+template <typename T, void (*free)(T*)>
+struct Freer {
+  void operator()(T* object) const { free(object); }
+};
+template <typename T, void (*free)(T*)>
+using Owned = std::unique_ptr<T, Freer<T, free>>;
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A HEIC whose EXIF item (the last data in the file, as libheif writes it) claims 512 MiB: its
-// length in the item locations (iloc) is replaced, and the file is made long enough with a hole.
-void WriteHeicWithHugeExif(const std::string& path) {
-  std::vector<std::uint8_t> exif = ExifWithOrientation(1);
-  exif.resize(0x12345, 0);
-  WriteHeif(path, heif_compression_HEVC, 64, 48, 1, exif);
-  std::vector<std::uint8_t> bytes = ReadFile(path);
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const std::size_t iloc = text.find("iloc");
-  // libheif stores the EXIF item's length with a 4-byte offset before the block.
-  const std::uint32_t stored = static_cast<std::uint32_t>(exif.size() + 4);
-  const std::string length{static_cast<char>(stored >> 24), static_cast<char>(stored >> 16),
-                           static_cast<char>(stored >> 8), static_cast<char>(stored)};
-  const std::size_t at = iloc == std::string_view::npos ? iloc : text.find(length, iloc);
-  if (at == std::string_view::npos) Fail("no EXIF item length in the iloc box");
-  constexpr std::uint32_t kClaimed = 512u << 20;
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(kClaimed >> (24 - 8 * i));
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  if (truncate(path.c_str(), static_cast<off_t>(bytes.size() - stored + kClaimed)) != 0) {
-    Fail("cannot lengthen " + path);
-  }
 }
 
 // A little-endian TIFF directory: its entries, then the values that do not fit in them.
@@ -177,8 +106,93 @@ class Directory {
   std::vector<Entry> entries_;
 };
 
-void WriteDng(const std::string& path, std::uint32_t preview_width, std::uint32_t preview_height,
-              std::uint32_t raw_width, std::uint32_t raw_height, std::uint32_t orientation) {
+}  // namespace
+
+std::vector<std::uint8_t> ExifWithOrientation(int orientation) {
+  return {'M',  'M',  0, 42, 0, 0, 0, 8, 0, 1,
+          0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, static_cast<std::uint8_t>(orientation),
+          0,    0,    0, 0,  0, 0};
+}
+
+void WriteHeif(const std::string& path, HeifCodec codec, const HeifPicture& picture) {
+  const Owned<heif_context, heif_context_free> context(heif_context_alloc());
+  heif_encoder* encoder_made = nullptr;
+  Check(heif_context_get_encoder_for_format(
+            context.get(), codec == HeifCodec::kHevc ? heif_compression_HEVC : heif_compression_AV1,
+            &encoder_made),
+        "no encoder");
+  const Owned<heif_encoder, heif_encoder_release> encoder(encoder_made);
+  Check(heif_encoder_set_lossy_quality(encoder.get(), 50), "quality");
+  if (picture.fastest && codec == HeifCodec::kHevc) {
+    Check(heif_encoder_set_parameter_string(encoder.get(), "preset", "ultrafast"), "preset");
+  } else if (picture.fastest) {
+    Check(heif_encoder_set_parameter_boolean(encoder.get(), "realtime", 1), "real-time mode");
+    Check(heif_encoder_set_parameter_integer(encoder.get(), "speed", 9), "speed");
+  }
+  const int width = picture.width;
+  const int height = picture.height;
+  heif_image* image_made = nullptr;
+  Check(heif_image_create(width, height, heif_colorspace_YCbCr, heif_chroma_420, &image_made),
+        "image");
+  const Owned<const heif_image, heif_image_release> image(image_made);
+  for (heif_channel channel : {heif_channel_Y, heif_channel_Cb, heif_channel_Cr}) {
+    const int plane_width = channel == heif_channel_Y ? width : (width + 1) / 2;
+    const int plane_height = channel == heif_channel_Y ? height : (height + 1) / 2;
+    Check(heif_image_add_plane(image_made, channel, plane_width, plane_height, 8), "plane");
+    int stride = 0;
+    std::uint8_t* plane = heif_image_get_plane(image_made, channel, &stride);
+    for (int y = 0; y < plane_height; ++y) {
+      for (int x = 0; x < plane_width; ++x)
+        plane[static_cast<std::size_t>(y) * stride + x] = static_cast<std::uint8_t>(x ^ y);
+    }
+  }
+  const Owned<heif_encoding_options, heif_encoding_options_free> options(
+      heif_encoding_options_alloc());
+  options->image_orientation = static_cast<heif_orientation>(picture.orientation);
+  heif_image_handle* handle_made = nullptr;
+  Check(heif_context_encode_image(context.get(), image.get(), encoder.get(), options.get(),
+                                  &handle_made),
+        "encoding");
+  const Owned<const heif_image_handle, heif_image_handle_release> handle(handle_made);
+  if (!picture.exif.empty()) {
+    Check(heif_context_add_exif_metadata(context.get(), handle.get(), picture.exif.data(),
+                                         static_cast<int>(picture.exif.size())),
+          "EXIF");
+  }
+  Check(heif_context_write_to_file(context.get(), path.c_str()), "writing " + path);
+}
+
+// A HEIC whose EXIF item (the last data in the file, as libheif writes it) claims 512 MiB: its
+// length in the item locations (iloc) is replaced, and the file is made long enough with a hole.
+void WriteHeicWithHugeExif(const std::string& path) {
+  HeifPicture picture{.width = 64, .height = 48, .exif = ExifWithOrientation(1)};
+  picture.exif.resize(0x12345, 0);
+  WriteHeif(path, HeifCodec::kHevc, picture);
+  std::vector<std::uint8_t> bytes = ReadFile(path);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::size_t iloc = text.find("iloc");
+  // libheif stores the EXIF item's length with a 4-byte offset before the block.
+  const std::uint32_t stored = static_cast<std::uint32_t>(picture.exif.size() + 4);
+  const std::string length{static_cast<char>(stored >> 24), static_cast<char>(stored >> 16),
+                           static_cast<char>(stored >> 8), static_cast<char>(stored)};
+  const std::size_t at = iloc == std::string_view::npos ? iloc : text.find(length, iloc);
+  if (at == std::string_view::npos) Fail("no EXIF item length in the iloc box");
+  constexpr std::uint32_t kClaimed = 512u << 20;
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(kClaimed >> (24 - 8 * i));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  if (truncate(path.c_str(), static_cast<off_t>(bytes.size() - stored + kClaimed)) != 0) {
+    Fail("cannot lengthen " + path);
+  }
+}
+
+void WriteDng(const std::string& path, const DngPicture& picture) {
+  const std::uint32_t preview_width = picture.preview_width;
+  const std::uint32_t preview_height = picture.preview_height;
+  const std::uint32_t raw_width = picture.raw_width;
+  const std::uint32_t raw_height = picture.raw_height;
+  const std::uint32_t orientation = picture.orientation;
   const std::uint64_t preview_bytes = std::uint64_t{preview_width} * preview_height * 3;
   const std::uint64_t raw_bytes = std::uint64_t{raw_width} * raw_height * 2;
   Directory preview;
@@ -248,25 +262,4 @@ void WriteDng(const std::string& path, std::uint32_t preview_width, std::uint32_
   }
 }
 
-int Number(const char* text) { return std::atoi(text); }
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() >= 4 && (args[0] == "heic" || args[0] == "avif")) {
-    const int orientation = args.size() > 4 ? Number(argv[5]) : 1;
-    const std::vector<std::uint8_t> exif =
-        args.size() > 5 ? ExifWithOrientation(Number(argv[6])) : std::vector<std::uint8_t>();
-    WriteHeif(argv[2], args[0] == "heic" ? heif_compression_HEVC : heif_compression_AV1,
-              Number(argv[3]), Number(argv[4]), orientation, exif);
-  } else if (args.size() == 2 && args[0] == "heic-huge-exif") {
-    WriteHeicWithHugeExif(argv[2]);
-  } else if (args.size() == 7 && args[0] == "dng") {
-    WriteDng(argv[2], Number(argv[3]), Number(argv[4]), Number(argv[5]), Number(argv[6]),
-             Number(argv[7]));
-  } else {
-    Fail("usage: picture_writer heic|avif|heic-huge-exif|dng FILE ...");
-  }
-  return 0;
-}
+}  // namespace picture_writer
