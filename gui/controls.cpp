@@ -200,14 +200,54 @@ struct LabelSignals {
 TLabel::TLabel(const ControlDescription& description, Scale scale)
     : TControl(description, NewLabel(description, scale)),
       color_(ColoursOf(description).background.value_or(Color{})),
-      has_color_(ColoursOf(description).background.has_value()) {
+      has_color_(ColoursOf(description).background.has_value()),
+      scale_(scale),
+      font_(description.font) {
   Connect("expose-event", G_CALLBACK(LabelSignals::Expose));
+  KeepDesignWidth();
+}
+
+// A caption's glyphs are as wide as the font's hinting rounds them to whole pixels at each size,
+// so a caption scaled by its font size alone comes out narrower or wider than its design
+// scaled: a word that runs of spaces put beside a field could slide under it. Spacing the
+// letters by the difference, spread over them, gives the caption its design width times the
+// scale. (Fonts in points, the desktop's, have no design width.)
+void TLabel::KeepDesignWidth() {
+  if (scale_.factor == 1.0 || !font_) return;
+  GtkLabel* label = GTK_LABEL(Widget());
+  const char* text = gtk_label_get_text(label);
+  const glong characters = g_utf8_strlen(text, -1);
+  if (characters < 2) return;
+  PangoLayout* layout = pango_layout_new(gtk_widget_get_pango_context(Widget()));
+  pango_layout_set_text(layout, text, -1);
+  const auto width_at = [&](double pixels) {
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, std::string(font_->name).c_str());
+    pango_font_description_set_weight(font, font_->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(font, std::round(pixels * PANGO_SCALE));
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return static_cast<double>(logical.width);
+  };
+  const int pixels = font_->height < 0 ? -font_->height : font_->height;
+  const double design = width_at(pixels) * scale_.factor;
+  const double scaled = width_at(scale_.Pixels(pixels));
+  g_object_unref(layout);
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(
+      attributes,
+      pango_attr_letter_spacing_new(static_cast<int>(std::lround((design - scaled) / characters))));
+  gtk_label_set_attributes(label, attributes);
+  pango_attr_list_unref(attributes);
 }
 
 std::string TLabel::Caption() const { return gtk_label_get_text(GTK_LABEL(Widget())); }
 
 void TLabel::SetCaption(std::string_view caption) {
   gtk_label_set_text(GTK_LABEL(Widget()), std::string(caption).c_str());
+  KeepDesignWidth();
 }
 
 // ---- TEdit ----

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,8 +48,12 @@ class TLabel : public TControl {
   void SetCaption(std::string_view caption);
 
  private:
+  void KeepDesignWidth();
+
   Color color_;
   bool has_color_;
+  Scale scale_;
+  std::optional<Font> font_;
   friend struct LabelSignals;
 };
 
