@@ -75,18 +75,23 @@ pixels_of() {  # image, x, y, width, height
   convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -depth 8 rgb:- | od -An -v -tu1 -w3
 }
 
-# The program has drawn its answer: the precise size's field (empty at start) shows a text.
-# Its inside, away from the frame, has more than its own background's colour then.
+# The program has drawn its answer: the precise size's field (empty at start) shows a text, its
+# inside, away from the frame, having more than its own background's colour; and the window is
+# as it was in the screenshot before (a slow machine, or an emulator, draws it for a while).
 answer_drawn() {
+  local colours
+  [ -f "$work/shot.png" ] && mv "$work/shot.png" "$work/before.png"
   import -window "$window" "$work/shot.png" 2>/dev/null || {
     seen="no screenshot"
     return 1
   }
-  local colours
   colours=$(pixels_of "$work/shot.png" $(($(scaled 8) + 6)) $(($(scaled 188) + 6)) \
     $(($(scaled 440) - 12)) $(($(scaled 25) - 12)) | sort -u | wc -l)
   seen="$colours colours inside the precise size's field"
-  ((colours > 2))
+  ((colours > 2)) || return 1
+  seen="$seen; the window still changing"
+  [ -f "$work/before.png" ] &&
+    [ "$(compare -metric AE "$work/before.png" "$work/shot.png" /dev/null 2>&1)" == 0 ]
 }
 
 settings_rc
