@@ -20,8 +20,11 @@ using gui::ControlDescription;
 using gui::Font;
 
 constexpr int kArialHeight = -13;
-constexpr Font kArialBold{"Arial", kArialHeight, true, gui::clBlack};
-constexpr Font kArial{"Arial", kArialHeight, false, gui::clBlack};
+// The captions' texts have the colours of their strips' design; the fields and the button take
+// their text colour from the theme, as they do their background.
+constexpr Font kArialBold{"Arial", kArialHeight, true};
+constexpr Font kArial{"Arial", kArialHeight, false};
+constexpr Font kArialBoldBlack{"Arial", kArialHeight, true, gui::clBlack};
 constexpr Font kArialYellow{"Arial", kArialHeight, false, gui::clYellow};
 
 constexpr ControlDescription Label(std::string_view name, int left, int top, int width, int height,
@@ -58,9 +61,10 @@ constexpr ControlDescription Edit(std::string_view name, int left, int top, int 
 
 // clang-format off
 const std::array kControls = {
-    Label("Label1", 8, 4, 440, 30, gui::clYellow, kArialBold, texts::kResolutionCaption, "Edit1"),
-    Label("Label2", 8, 54, 440, 31, gui::clLime, kArialBold, texts::kWidthCaption, "Edit2"),
-    Label("Label3", 8, 85, 440, 29, gui::clAqua, kArialBold, texts::kHeightCaption, "Edit3"),
+    Label("Label1", 8, 4, 440, 30, gui::clYellow, kArialBoldBlack, texts::kResolutionCaption,
+          "Edit1"),
+    Label("Label2", 8, 54, 440, 31, gui::clLime, kArialBoldBlack, texts::kWidthCaption, "Edit2"),
+    Label("Label3", 8, 85, 440, 29, gui::clAqua, kArialBoldBlack, texts::kHeightCaption, "Edit3"),
     Label("Label6", 8, 124, 336, 30, gui::clMaroon, kArialYellow, texts::kMegapixelsCaption),
     Edit("Edit1", 360, 8, 56, 25, std::nullopt, kArial, texts::kDefaultResolution, 0),
     Edit("Edit2", 288, 56, 56, 25, std::nullopt, kArial, texts::kDefaultWidth, 1),

@@ -1,5 +1,5 @@
 // The yardstick for Quillfen's start-up: plain GTK+ 2 code that builds the same window with the
-// same eleven widgets, texts and fonts, and nothing else.
+// same eleven widgets, texts, fonts and colours, and nothing else.
 #include <string>
 
 #include "app/window_texts.h"
@@ -62,6 +62,14 @@ int main(int argc, char** argv) {
       GdkColor colour;
       gdk_color_parse(w.background, &colour);
       gtk_widget_modify_base(widget, GTK_STATE_NORMAL, &colour);
+      gdk_color_parse("#000000", &colour);
+      gtk_widget_modify_text(widget, GTK_STATE_NORMAL, &colour);
+      // Drawn by GTK's own engine whatever the theme, as the program's coloured fields are.
+      const std::string name = "Field" + std::to_string(w.top);
+      gtk_widget_set_name(widget, name.c_str());
+      gtk_rc_parse_string(("style \"own-colours\" { engine \"\" {} }\nwidget \"*." + name +
+                           "\" style \"own-colours\"\n")
+                              .c_str());
     }
     gtk_widget_set_size_request(widget, w.width, w.height);
     gtk_fixed_put(GTK_FIXED(fixed), widget, w.left, w.top);

@@ -1,5 +1,8 @@
 #include "gui/controls.h"
 
+#include <array>
+#include <cmath>
+
 #include "gui/dispatch.h"
 #include "gui/gtk.h"
 
@@ -14,17 +17,63 @@ GdkColor ToGdk(Color color) {
                   static_cast<guint16>(color.blue * kScale)};
 }
 
+// The relative luminance of a colour, as contrast ratios are worked out (WCAG 2).
+double Luminance(Color color) {
+  const auto linear = [](std::uint8_t value) {
+    const double v = value / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+}
+
+// Black or white, whichever stands out more from the colour.
+Color Contrasting(Color color) {
+  const double luminance = Luminance(color);
+  return (luminance + 0.05) / 0.05 >= 1.05 / (luminance + 0.05) ? clBlack : Color{255, 255, 255};
+}
+
+// The colours a control fixes. A text colour chosen without its background (or the reverse)
+// would meet whatever the theme puts under (or over) it: dark text on a dark theme's fields, a
+// light theme text on a light strip. So where one is fixed, the other is too.
+struct Colours {
+  std::optional<Color> text;
+  std::optional<Color> background;
+};
+
+Colours ColoursOf(const ControlDescription& description) {
+  Colours colours{description.font ? description.font->color : std::nullopt, description.color};
+  if (colours.text && !colours.background) colours.background = Contrasting(*colours.text);
+  if (colours.background && !colours.text) colours.text = Contrasting(*colours.background);
+  return colours;
+}
+
+void SetColor(GtkRcStyle* style, GtkRcFlags component, GtkStateType state, Color color) {
+  GdkColor* colors = component == GTK_RC_FG     ? style->fg
+                     : component == GTK_RC_BG   ? style->bg
+                     : component == GTK_RC_TEXT ? style->text
+                                                : style->base;
+  colors[state] = ToGdk(color);
+  style->color_flags[state] = static_cast<GtkRcFlags>(style->color_flags[state] | component);
+}
+
 // The look a control asks for, applied to its widget in one go: each separate change would
 // make GTK work out the widget's style again.
 struct Look {
   const Font* font = nullptr;
-  const Color* foreground = nullptr;  // labels' text
-  const Color* text = nullptr;        // fields' text
-  const Color* base = nullptr;        // fields' background
+  Scale scale;
+  const std::optional<Color>* foreground = nullptr;  // labels' text
+  const std::optional<Color>* text = nullptr;        // fields' text
+  const std::optional<Color>* base = nullptr;        // fields' background
+  const std::optional<Color>* background = nullptr;  // buttons' face, in every state but pressed
 };
 
+bool Has(const std::optional<Color>* color) { return color != nullptr && color->has_value(); }
+
 void ApplyLook(GtkWidget* widget, const Look& look) {
-  if (!look.font && !look.foreground && !look.text && !look.base) return;
+  if (!look.font && !Has(look.foreground) && !Has(look.text) && !Has(look.base) &&
+      !Has(look.background)) {
+    return;
+  }
   GtkRcStyle* style = gtk_rc_style_new();
   if (look.font != nullptr) {
     style->font_desc = pango_font_description_new();
@@ -32,60 +81,75 @@ void ApplyLook(GtkWidget* widget, const Look& look) {
     pango_font_description_set_weight(style->font_desc,
                                       look.font->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     const int pixels = look.font->height < 0 ? -look.font->height : look.font->height;
-    pango_font_description_set_absolute_size(style->font_desc, pixels * PANGO_SCALE);
+    pango_font_description_set_absolute_size(style->font_desc,
+                                             std::round(look.scale.Pixels(pixels) * PANGO_SCALE));
   }
-  if (look.foreground != nullptr) {
-    for (GtkStateType state : {GTK_STATE_NORMAL, GTK_STATE_ACTIVE, GTK_STATE_PRELIGHT}) {
-      style->fg[state] = ToGdk(*look.foreground);
-      style->color_flags[state] = static_cast<GtkRcFlags>(style->color_flags[state] | GTK_RC_FG);
-    }
+  constexpr std::array kShownStates = {GTK_STATE_NORMAL, GTK_STATE_ACTIVE, GTK_STATE_PRELIGHT};
+  if (Has(look.foreground)) {
+    for (GtkStateType state : kShownStates) SetColor(style, GTK_RC_FG, state, **look.foreground);
   }
-  if (look.text != nullptr) {
-    style->text[GTK_STATE_NORMAL] = ToGdk(*look.text);
-    style->color_flags[GTK_STATE_NORMAL] =
-        static_cast<GtkRcFlags>(style->color_flags[GTK_STATE_NORMAL] | GTK_RC_TEXT);
+  if (Has(look.background)) {
+    for (GtkStateType state : kShownStates) SetColor(style, GTK_RC_BG, state, **look.background);
   }
-  if (look.base != nullptr) {
-    style->base[GTK_STATE_NORMAL] = ToGdk(*look.base);
-    style->color_flags[GTK_STATE_NORMAL] =
-        static_cast<GtkRcFlags>(style->color_flags[GTK_STATE_NORMAL] | GTK_RC_BASE);
-  }
+  if (Has(look.text)) SetColor(style, GTK_RC_TEXT, GTK_STATE_NORMAL, **look.text);
+  if (Has(look.base)) SetColor(style, GTK_RC_BASE, GTK_STATE_NORMAL, **look.base);
   gtk_widget_modify_style(widget, style);
   g_object_unref(style);
 }
 
-GtkWidget* NewLabel(const ControlDescription& description) {
+// A theme engine may draw a widget from images and never use its colours (the pixbuf engine of
+// Adwaita draws fields and buttons so): the widget of that name, which has colours of its own,
+// is drawn by GTK's own engine, as `engine "" {}` asks. Only a gtkrc's style can say that (a
+// style given to the widget itself cannot), and one whose pattern names the widget comes before
+// the theme's styles for its class.
+void DrawWithOwnColours(const std::string& name) {
+  const std::string rc = "style \"quillfen-own-colours\" { engine \"\" {} }\nwidget \"*." + name +
+                         "\" style \"quillfen-own-colours\"\n";
+  gtk_rc_parse_string(rc.c_str());
+}
+
+bool FixesColours(const ControlDescription& description) {
+  const Colours colours = ColoursOf(description);
+  return colours.text.has_value() || colours.background.has_value();
+}
+
+GtkWidget* NewLabel(const ControlDescription& description, Scale scale) {
   GtkWidget* label = gtk_label_new(std::string(description.text).c_str());
   gtk_misc_set_alignment(GTK_MISC(label), 0.0f, 0.0f);
   gtk_misc_set_padding(GTK_MISC(label), 0, 0);
-  gtk_widget_set_size_request(label, description.width, description.height);
-  if (description.font)
-    ApplyLook(label, {.font = &*description.font, .foreground = &description.font->color});
+  gtk_widget_set_size_request(label, scale.Length(description.left, description.width),
+                              scale.Length(description.top, description.height));
+  const Colours colours = ColoursOf(description);
+  ApplyLook(label, {.font = description.font ? &*description.font : nullptr,
+                    .scale = scale,
+                    .foreground = &colours.text});
   return label;
 }
 
-GtkWidget* NewEntry(const ControlDescription& description) {
+GtkWidget* NewEntry(const ControlDescription& description, Scale scale) {
   GtkWidget* entry = gtk_entry_new();
   gtk_entry_set_text(GTK_ENTRY(entry), std::string(description.text).c_str());
-  gtk_widget_set_size_request(entry, description.width,
-                              description.auto_size ? -1 : description.height);
-  Look look;
-  if (description.font) {
-    look.font = &*description.font;
-    look.text = &description.font->color;
-  }
-  if (description.color) look.base = &*description.color;
-  ApplyLook(entry, look);
+  gtk_widget_set_size_request(
+      entry, scale.Length(description.left, description.width),
+      description.auto_size ? -1 : scale.Length(description.top, description.height));
+  const Colours colours = ColoursOf(description);
+  ApplyLook(entry, {.font = description.font ? &*description.font : nullptr,
+                    .scale = scale,
+                    .text = &colours.text,
+                    .base = &colours.background});
   return entry;
 }
 
-GtkWidget* NewButton(const ControlDescription& description) {
+GtkWidget* NewButton(const ControlDescription& description, Scale scale) {
   GtkWidget* button = gtk_button_new_with_label(std::string(description.text).c_str());
-  gtk_widget_set_size_request(button, description.width, description.height);
-  if (description.font) {
-    ApplyLook(gtk_bin_get_child(GTK_BIN(button)),
-              {.font = &*description.font, .foreground = &description.font->color});
-  }
+  gtk_widget_set_size_request(button, scale.Length(description.left, description.width),
+                              scale.Length(description.top, description.height));
+  const Colours colours = ColoursOf(description);
+  ApplyLook(button, {.scale = scale, .background = &colours.background});
+  ApplyLook(gtk_bin_get_child(GTK_BIN(button)),
+            {.font = description.font ? &*description.font : nullptr,
+             .scale = scale,
+             .foreground = &colours.text});
   return button;
 }
 
@@ -133,17 +197,57 @@ struct LabelSignals {
   }
 };
 
-TLabel::TLabel(const ControlDescription& description)
-    : TControl(description, NewLabel(description)),
-      color_(description.color.value_or(Color{})),
-      has_color_(description.color.has_value()) {
+TLabel::TLabel(const ControlDescription& description, Scale scale)
+    : TControl(description, NewLabel(description, scale)),
+      color_(ColoursOf(description).background.value_or(Color{})),
+      has_color_(ColoursOf(description).background.has_value()),
+      scale_(scale),
+      font_(description.font) {
   Connect("expose-event", G_CALLBACK(LabelSignals::Expose));
+  KeepDesignWidth();
+}
+
+// A caption's glyphs are as wide as the font's hinting rounds them to whole pixels at each size,
+// so a caption scaled by its font size alone comes out narrower or wider than its design
+// scaled: a word that runs of spaces put beside a field could slide under it. Spacing the
+// letters by the difference, spread over them, gives the caption its design width times the
+// scale. (Fonts in points, the desktop's, have no design width.)
+void TLabel::KeepDesignWidth() {
+  if (scale_.factor == 1.0 || !font_) return;
+  GtkLabel* label = GTK_LABEL(Widget());
+  const char* text = gtk_label_get_text(label);
+  const glong characters = g_utf8_strlen(text, -1);
+  if (characters < 2) return;
+  PangoLayout* layout = pango_layout_new(gtk_widget_get_pango_context(Widget()));
+  pango_layout_set_text(layout, text, -1);
+  const auto width_at = [&](double pixels) {
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, std::string(font_->name).c_str());
+    pango_font_description_set_weight(font, font_->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(font, std::round(pixels * PANGO_SCALE));
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return static_cast<double>(logical.width);
+  };
+  const int pixels = font_->height < 0 ? -font_->height : font_->height;
+  const double design = width_at(pixels) * scale_.factor;
+  const double scaled = width_at(scale_.Pixels(pixels));
+  g_object_unref(layout);
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(
+      attributes,
+      pango_attr_letter_spacing_new(static_cast<int>(std::lround((design - scaled) / characters))));
+  gtk_label_set_attributes(label, attributes);
+  pango_attr_list_unref(attributes);
 }
 
 std::string TLabel::Caption() const { return gtk_label_get_text(GTK_LABEL(Widget())); }
 
 void TLabel::SetCaption(std::string_view caption) {
   gtk_label_set_text(GTK_LABEL(Widget()), std::string(caption).c_str());
+  KeepDesignWidth();
 }
 
 // ---- TEdit ----
@@ -197,8 +301,9 @@ struct EditSignals {
   }
 };
 
-TEdit::TEdit(const ControlDescription& description)
-    : TControl(description, NewEntry(description)), auto_select_(description.auto_select) {
+TEdit::TEdit(const ControlDescription& description, Scale scale)
+    : TControl(description, NewEntry(description, scale)), auto_select_(description.auto_select) {
+  if (FixesColours(description)) DrawWithOwnColours(Name());
   Connect("button-press-event", G_CALLBACK(EditSignals::ButtonPress));
   Connect("focus-out-event", G_CALLBACK(EditSignals::FocusOut));
   Connect("key-press-event", G_CALLBACK(EditSignals::KeyPress));
@@ -253,8 +358,9 @@ gboolean ButtonKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
 
 }  // namespace
 
-TButton::TButton(const ControlDescription& description)
-    : TControl(description, NewButton(description)) {
+TButton::TButton(const ControlDescription& description, Scale scale)
+    : TControl(description, NewButton(description, scale)) {
+  if (FixesColours(description)) DrawWithOwnColours(Name());
   Connect("clicked", G_CALLBACK(ButtonClicked));
   Connect("key-press-event", G_CALLBACK(ButtonKeyPress));
 }

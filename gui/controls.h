@@ -3,11 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "gui/description.h"
 #include "gui/owned_widget.h"
+#include "gui/scale.h"
 
 namespace gui {
 
@@ -40,21 +42,25 @@ class TControl : public TObject {
 // and clipped at the strip's edges.
 class TLabel : public TControl {
  public:
-  explicit TLabel(const ControlDescription& description);
+  TLabel(const ControlDescription& description, Scale scale);
 
   std::string Caption() const;
   void SetCaption(std::string_view caption);
 
  private:
+  void KeepDesignWidth();
+
   Color color_;
   bool has_color_;
+  Scale scale_;
+  std::optional<Font> font_;
   friend struct LabelSignals;
 };
 
 // A one-line editable field. With AutoSelect its whole text is selected whenever it is entered.
 class TEdit : public TControl {
  public:
-  explicit TEdit(const ControlDescription& description);
+  TEdit(const ControlDescription& description, Scale scale);
 
   std::string Text() const;
   void SetText(std::string_view text);
@@ -68,7 +74,7 @@ class TEdit : public TControl {
 // A push button; Enter and Space press it, the arrow keys move the focus along the tab order.
 class TButton : public TControl {
  public:
-  explicit TButton(const ControlDescription& description);
+  TButton(const ControlDescription& description, Scale scale);
 
   // Does what a click does: the button's "clicked" signal, which runs OnClick through the
   // dispatch point.

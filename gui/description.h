@@ -1,5 +1,8 @@
 // A window described as data: the window's properties and its controls in creation order, with
 // only the properties that differ from each class's defaults. Event properties name handlers.
+// Positions, sizes and font sizes are pixels at 96 dpi; the window is drawn at the desktop's
+// scale (gui/scale.h). A control that fixes its text colour or its background has both fixed:
+// the one not described is black or white, whichever stands out more from the other.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +31,7 @@ struct Font {
   std::string_view name;
   int height = 0;  // negative: a size in pixels; the sign is not used for drawing
   bool bold = false;
-  Color color;
+  std::optional<Color> color;  // none: the theme's text colour for the control
 };
 
 enum class ControlClass { TLabel, TEdit, TButton };

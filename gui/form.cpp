@@ -50,6 +50,7 @@ TForm::TForm(const FormDescription& description, std::span<const PublishedMethod
     : description_(description),
       methods_(methods),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL), OwnedWidget::Kind::kTopLevel),
+      scale_(DesktopScale(gtk_widget_get_screen(Window()))),
       client_(gtk_fixed_new()) {
   GtkWindow* window = GTK_WINDOW(Window());
   gtk_widget_set_name(Window(), std::string(description.name).c_str());
@@ -57,7 +58,7 @@ TForm::TForm(const FormDescription& description, std::span<const PublishedMethod
   gtk_window_set_resizable(window, description.border_style == BorderStyle::bsSizeable);
   // The caption strips are painted on the client area's own surface.
   gtk_fixed_set_has_window(GTK_FIXED(client_), TRUE);
-  gtk_widget_set_size_request(client_, description.client_width, description.client_height);
+  gtk_widget_set_size_request(client_, ClientWidth(), ClientHeight());
   gtk_container_add(GTK_CONTAINER(window), client_);
   window_.Connect("delete-event", G_CALLBACK(WindowDeleted), this);
   window_.Connect("destroy", G_CALLBACK(WindowDestroyed), this);
@@ -75,22 +76,26 @@ void TForm::BuildControl(const ControlDescription& description) {
   std::unique_ptr<TControl> control;
   switch (description.control_class) {
     case ControlClass::TLabel:
-      control = std::make_unique<TLabel>(description);
+      control = std::make_unique<TLabel>(description, scale_);
       break;
     case ControlClass::TEdit:
-      control = std::make_unique<TEdit>(description);
+      control = std::make_unique<TEdit>(description, scale_);
       break;
     case ControlClass::TButton: {
-      auto button = std::make_unique<TButton>(description);
+      auto button = std::make_unique<TButton>(description, scale_);
       button->OnClick = BindHandler(description.on_click);
       control = std::move(button);
       break;
     }
   }
   controls_.reserve(controls_.size() + 1);
-  gtk_fixed_put(GTK_FIXED(client_), control->Widget(), description.left, description.top);
+  gtk_fixed_put(GTK_FIXED(client_), control->Widget(), scale_.Edge(description.left),
+                scale_.Edge(description.top));
   controls_.push_back(std::move(control));
 }
+
+int TForm::ClientWidth() const { return scale_.Edge(description_.client_width); }
+int TForm::ClientHeight() const { return scale_.Edge(description_.client_height); }
 
 TNotifyEvent TForm::BindHandler(std::string_view name) {
   if (name.empty()) return {};
@@ -139,13 +144,14 @@ void TForm::SetFocusChain() {
 // (H - h) div 2). The monitor's origin is not added.
 void TForm::PlaceOnScreen() {
   if (description_.position != Position::poScreenCenter) {
-    gtk_window_move(GTK_WINDOW(Window()), description_.left, description_.top);
+    gtk_window_move(GTK_WINDOW(Window()), scale_.Edge(description_.left),
+                    scale_.Edge(description_.top));
     return;
   }
   GdkRectangle monitor;
   gdk_screen_get_monitor_geometry(gtk_widget_get_screen(Window()), 0, &monitor);
-  gtk_window_move(GTK_WINDOW(Window()), (monitor.width - description_.client_width) / 2,
-                  (monitor.height - description_.client_height) / 2);
+  gtk_window_move(GTK_WINDOW(Window()), (monitor.width - ClientWidth()) / 2,
+                  (monitor.height - ClientHeight()) / 2);
 }
 
 void TForm::Decorate() {

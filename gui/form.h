@@ -1,5 +1,5 @@
 // A top-level window built from its description: a fixed-size client area with the described
-// controls at their positions, handlers bound by name.
+// controls at their positions, handlers bound by name, all at the desktop's scale.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include "gui/controls.h"
 #include "gui/description.h"
+#include "gui/scale.h"
 
 namespace gui {
 
@@ -48,6 +49,8 @@ class TForm : public TObject {
   void LinkCaptionsToFields();
   void SetFocusChain();
   void PlaceOnScreen();
+  int ClientWidth() const;
+  int ClientHeight() const;
   void Decorate();
 
   const FormDescription& description_;
@@ -55,6 +58,7 @@ class TForm : public TObject {
   // Declared before the controls, so that it goes after them: by then no control has a handler
   // left that the window's teardown could reach.
   OwnedWidget window_;
+  Scale scale_;
   GtkWidget* client_;  // owned by the window
   std::vector<std::unique_ptr<TControl>> controls_;
   TNotifyEvent on_create_;

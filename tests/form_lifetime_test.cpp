@@ -127,7 +127,7 @@ TEST(ControlLifetime, AControlTakesItsHandlersWithIt) {
                                             .height = 20,
                                             .auto_select = true};
   GtkWidget* box = g_object_ref_sink(gtk_hbox_new(FALSE, 0));
-  auto edit = std::make_unique<gui::TEdit>(description);
+  auto edit = std::make_unique<gui::TEdit>(description, gui::Scale{});
   GtkWidget* entry = edit->Widget();
   gtk_container_add(GTK_CONTAINER(box), entry);
   const void* control = edit.get();
