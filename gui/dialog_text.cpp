@@ -64,15 +64,14 @@ IsolateBalance BalanceOf(std::string_view line) {
 }
 
 // Isolates do not reach past the end of a paragraph, and the toolkit takes each paragraph's
-// direction from its first strong letter: the mark keeps it left to right.
+// direction from its first strong letter: the mark keeps it left to right. The line's unmatched
+// pops close the extra isolates opened before it, which leaves one of ours and its own open ones.
 void AppendIsolatedLine(std::string& out, std::string_view line) {
   const IsolateBalance balance = BalanceOf(line);
   out += kLeftToRightMark;
   for (int i = 0; i <= balance.unmatched_pops; ++i) out += kFirstStrongIsolate;
   out += line;
-  for (int i = 0; i <= balance.unmatched_pops + balance.left_open; ++i) {
-    out += kPopDirectionalIsolate;
-  }
+  for (int i = 0; i <= balance.left_open; ++i) out += kPopDirectionalIsolate;
 }
 
 }  // namespace

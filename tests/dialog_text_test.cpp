@@ -48,11 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"right-to-left mark", "300\u200F", "\u200E\u2068300\u200F\u2069"},
         DialogCase{"left-to-right mark", "\u200E300", "\u200E\u2068\u200E300\u2069"},
         DialogCase{"a pop that would close the isolate", "\u2069\u202Eabc",
-                   "\u200E\u2068\u2068\u2069\u202Eabc\u2069\u2069"},
+                   "\u200E\u2068\u2068\u2069\u202Eabc\u2069"},
+        DialogCase{"a stray pop before text", "\u2069abc", "\u200E\u2068\u2068\u2069abc\u2069"},
+        DialogCase{"stray pops and an isolate left open", "\u2069\u2069\u2067abc",
+                   "\u200E\u2068\u2068\u2068\u2069\u2069\u2067abc\u2069\u2069"},
         DialogCase{"an isolate left open", "\u2067abc", "\u200E\u2068\u2067abc\u2069\u2069"},
         DialogCase{"a balanced isolate", "\u2067abc\u2069", "\u200E\u2068\u2067abc\u2069\u2069"},
         DialogCase{"each line on its own", "abc\r\n\u05D0\u2069\n",
-                   "\u200E\u2068abc\u2069\r\n\u200E\u2068\u2068\u05D0\u2069\u2069\u2069\n"
+                   "\u200E\u2068abc\u2069\r\n\u200E\u2068\u2068\u05D0\u2069\u2069\n"
                    "\u200E\u2068\u2069"},
         DialogCase{"bytes that are not UTF-8 beside an override", "\xff\u202E",
                    "\u200E\u2068\uFFFD\u202E\u2069"}),
