@@ -136,7 +136,7 @@ void TApplication::HandleException(std::exception_ptr error) {
   const ErrorReport report = DescribeError(error);
   WriteDiagnosticLines(report);
   const DialogScope dialog(*this);
-  if (!AskToGoOn(DialogParent(), Title, DialogText(report))) {
+  if (!AskToGoOn(DialogParent(), Title, DialogText(report, ReportChoices))) {
     silenced_ = true;
     Terminate();
   }

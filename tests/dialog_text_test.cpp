@@ -4,12 +4,14 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 
 namespace gui {
 namespace {
 
-constexpr const char* kChoices =
-    "\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.";
+// The choices come from the application; any text shows where they go.
+constexpr std::string_view kChoiceText = "OK or Cancel?";
+constexpr const char* kChoices = "\r\rOK or Cancel?";
 
 // The report of a text that is not a number, as the calculator raises it.
 ErrorReport InvalidFloat(const std::string& text) {
@@ -27,7 +29,7 @@ void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.label; }
 class TypedTextInTheDialog : public ::testing::TestWithParam<DialogCase> {};
 
 TEST_P(TypedTextInTheDialog, IsShownAsTypedOrIsolated) {
-  EXPECT_EQ(DialogText(InvalidFloat(GetParam().typed)),
+  EXPECT_EQ(DialogText(InvalidFloat(GetParam().typed), kChoiceText),
             "\"" + GetParam().shown + "\" is an invalid float." + kChoices);
 }
 
@@ -66,12 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(DialogText, KeepsOtherMessagesAndEndsThemWithOnePeriod) {
-  EXPECT_EQ(DialogText({"Floating point overflow", {}, {}}),
+  EXPECT_EQ(DialogText({"Floating point overflow", {}, {}}, kChoiceText),
             std::string("Floating point overflow.") + kChoices);
-  EXPECT_EQ(DialogText({"Ends in a period.", {}, {}}), std::string("Ends in a period.") + kChoices);
-  EXPECT_EQ(DialogText({"", {}, {}}), kChoices);
+  EXPECT_EQ(DialogText({"Ends in a period.", {}, {}}, kChoiceText),
+            std::string("Ends in a period.") + kChoices);
+  EXPECT_EQ(DialogText({"", {}, {}}, kChoiceText), kChoices);
   // A message that quotes nothing is never touched, whatever it holds.
-  EXPECT_EQ(DialogText({"\u202Eabc", {}, {}}), std::string("\u202Eabc.") + kChoices);
+  EXPECT_EQ(DialogText({"\u202Eabc", {}, {}}, kChoiceText), std::string("\u202Eabc.") + kChoices);
 }
 
 }  // namespace
