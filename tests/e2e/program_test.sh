@@ -54,9 +54,9 @@ start_program() {  # [NAME=VALUE]... for the program's environment
 launch_program() {  # [NAME=VALUE]... for the program's environment
   local command=(env "${program_env[@]}" "$@" "${program_prefix[@]}" "${program[@]}" "${program_args[@]}")
   if [ "$stdout_to" == closed ]; then
-    "${command[@]}" >&- 2>"$work/stderr" &
+    "${x_tied[@]}" "${command[@]}" >&- 2>"$work/stderr" &
   else
-    "${command[@]}" >"$stdout_to" 2>"$work/stderr" &
+    "${x_tied[@]}" "${command[@]}" >"$stdout_to" 2>"$work/stderr" &
   fi
   program_pid=$!
   x_watch program "$program_pid"
@@ -150,7 +150,7 @@ expect_normal_result() {  # after what
 # Puts a file's text on the CLIPBOARD: xclip offers it until the script ends or another text
 # takes its place.
 offer_clipboard() {  # file
-  xclip -quiet -selection clipboard -i "$1" >/dev/null 2>&1 &
+  "${x_tied[@]}" xclip -quiet -selection clipboard -i "$1" >/dev/null 2>&1 &
   wait_for "the clipboard to offer $(wc -c <"$1") bytes" x_selection_matches clipboard "$1"
 }
 
@@ -338,7 +338,7 @@ check_full_stdout() {
   x_start_server 1366x768
   x_start_window_manager
   mkfifo "$work/fifo"
-  sleep infinity <"$work/fifo" &  # holds the pipe open, never reads
+  "${x_tied[@]}" sleep infinity <"$work/fifo" &  # holds the pipe open, never reads
   stdout_to=$work/fifo
   start_program
   yes abcdefghij | tr -d '\n' | head -c 3000 >"$work/long"
@@ -648,7 +648,7 @@ latest_drag_says() {  # line pattern
 
 start_drag_source() {  # option... URI...
   [ -x "$drag_source" ] || fail "no drag source in '$drag_source' (QUILLFEN_DRAG_SOURCE)"
-  "${emulator[@]}" "$drag_source" "$@" >"$work/drag" 2>"$work/drag-stderr" &
+  "${x_tied[@]}" "${emulator[@]}" "$drag_source" "$@" >"$work/drag" 2>"$work/drag-stderr" &
   drag_source_pid=$!
   drags=0
   x_watch drag_source "$drag_source_pid"
@@ -928,7 +928,7 @@ check_special_files() {
   : <"$work/pipe.jpg"
   wait "$writer"
 
-  inotifywait -m -e open /dev/zero >"$work/opens" 2>"$work/inotify" &
+  "${x_tied[@]}" inotifywait -m -e open /dev/zero >"$work/opens" 2>"$work/inotify" &
   x_watch inotifywait $!
   wait_for "inotifywait to watch /dev/zero" grep -q 'Watches established' "$work/inotify"
   program_args=(/dev/zero)
