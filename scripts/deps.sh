@@ -94,7 +94,7 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x11-utils
   libgail-common desktop-file-utils appstream dpkg-dev groff-base lintian
   libgtk-3-bin libglib2.0-bin xclip inotify-tools imagemagick clang libclang-rt-14-dev valgrind
-  locales-all webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf libraw-bin)
+  locales-all webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf libraw-bin python3)
 # The arm64 build: the cross compiler and the emulator run here, the rest are arm64 libraries;
 # the accessibility module and the image loaders for the end-to-end tests; libheif and LibRaw
 # install beside the native ones.
