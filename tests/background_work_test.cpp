@@ -89,6 +89,10 @@ TEST(BackgroundWork, WorkOfAnOwnerThatIsGoneNeverComesBack) {
 
 // Counts its own end, and whether that came on a thread other than the one that made it.
 struct Witness {
+  Witness(std::atomic<int>& ended_count, std::atomic<int>& ended_elsewhere_count)
+      : ended(ended_count), ended_elsewhere(ended_elsewhere_count) {}
+  Witness(const Witness&) = delete;
+  Witness& operator=(const Witness&) = delete;
   std::atomic<int>& ended;
   std::atomic<int>& ended_elsewhere;
   GThread* maker = g_thread_self();
