@@ -47,9 +47,10 @@ x_tied=(setpriv --pdeathsig TERM --)
 # process tree), which waits for this script to end, however it ends, and then removes what only
 # the script could have removed.
 x_guard() {  # script's process id, work folder
-  local display socket
-  # Not a child: polled, a zombie counting as ended.
-  while [[ $(ps -o stat= -p "$1") == [^Z]* ]]; do sleep 0.2; done
+  local display socket stat
+  # Not a child: polled (the kernel's own record, read without starting a process), a zombie
+  # counting as ended.
+  while read -r stat 2>/dev/null <"/proc/$1/stat" && [[ ${stat##*) } != Z* ]]; do sleep 0.5; done
   display=$(cat "$2/x_display" 2>/dev/null)
   rm -rf "$2"
   [[ $display =~ ^[0-9]+$ ]] || return 0
