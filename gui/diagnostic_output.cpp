@@ -188,10 +188,15 @@ GLogWriterOutput WriteToolkitMessage(GLogLevelFlags level, const GLogField* fiel
   }
   if (g_log_writer_default_would_drop(level, domain)) return G_LOG_WRITER_HANDLED;
   gchar* text = g_log_writer_format_fields(level, fields, count, FALSE);
-  std::string lines = text;
+  // Called from GLib's C frames: nothing may unwind into them. A message that cannot even be
+  // copied is dropped, as a full output would drop it.
+  try {
+    std::string lines = text;
+    lines += '\n';
+    StandardError().WriteLines(lines);
+  } catch (...) {
+  }
   g_free(text);
-  lines += '\n';
-  StandardError().WriteLines(lines);
   return G_LOG_WRITER_HANDLED;
 }
 
