@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
 
   calc::UseExtendedArithmetic();
   gui::Application->Title = "Quillfen";
+  gui::Application->ReportChoices = window_texts::kReportChoices;
   gui::Application->Initialize(embedded::kMainIcon);
   gui::Application->CreateForm(Form1);
   if (Form1 != nullptr && !command_line.arguments.empty()) {

@@ -39,6 +39,11 @@ inline constexpr std::string_view kNotAFile =
 inline constexpr std::string_view kSizeNeedsWholeFile =
     "Размер этого изображения не узнать, не прочитав весь файл, а файл слишком велик.";
 
+// The error report's choices, below its message (in English, as the report's messages are; a
+// carriage return breaks the line).
+inline constexpr std::string_view kReportChoices =
+    "Press OK to ignore and risk data corruption.\rPress Cancel to kill the program.";
+
 // The command line; its help is in English, as the manual page is.
 inline constexpr std::string_view kCommandLineParameters = "[PICTURE…]";
 inline constexpr std::string_view kCommandLineSummary =

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "gui/diagnostic_output.h"
 #include "gui/diagnostics.h"
 #include "gui/dialog_text.h"
 #include "gui/dispatch.h"
@@ -55,6 +56,7 @@ void ReportUnhandledError(std::exception_ptr error) noexcept {
 }
 
 void TApplication::Initialize(std::span<const unsigned char> main_icon) {
+  WriteToolkitMessagesWithoutWaiting();
   IgnoreErrorsAboutWindowsThatAreGone();
   icon_ = gui::LoadIcon(main_icon);
   icon_file_ = main_icon;
@@ -136,7 +138,7 @@ void TApplication::HandleException(std::exception_ptr error) {
   const ErrorReport report = DescribeError(error);
   WriteDiagnosticLines(report);
   const DialogScope dialog(*this);
-  if (!AskToGoOn(DialogParent(), Title, DialogText(report))) {
+  if (!AskToGoOn(DialogParent(), Title, DialogText(report, ReportChoices))) {
     silenced_ = true;
     Terminate();
   }

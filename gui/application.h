@@ -21,6 +21,8 @@ class TApplication {
  public:
   // The caption of the program's message dialogs.
   std::string Title;
+  // What the error report's OK and Cancel do, below its message.
+  std::string ReportChoices;
 
   // Loads the application icon, the default icon of every window, and makes the X server's
   // errors about windows that another program destroyed harmless.

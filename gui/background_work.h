@@ -24,7 +24,8 @@ class BackgroundWork {
   BackgroundWork& operator=(const BackgroundWork&) = delete;
 
   // Runs work(cancellable) on a worker thread, then done(result) on the GUI thread, through the
-  // dispatch point: an error raised by either is reported there.
+  // dispatch point: an error raised by either is reported there. Both closures, and what they
+  // captured, are released on the GUI thread, whether the work was handed back or abandoned.
   template <class Result>
   void Start(std::function<Result(GCancellable*)> work, std::function<void(Result)> done);
   void Abandon();

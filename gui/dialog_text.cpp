@@ -7,9 +7,6 @@ namespace gui {
 
 namespace {
 
-constexpr std::string_view kChoices =
-    "\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.";
-
 constexpr std::string_view kLeftToRightMark = "\u200E";
 constexpr std::string_view kFirstStrongIsolate = "\u2068";
 constexpr std::string_view kPopDirectionalIsolate = "\u2069";
@@ -64,15 +61,14 @@ IsolateBalance BalanceOf(std::string_view line) {
 }
 
 // Isolates do not reach past the end of a paragraph, and the toolkit takes each paragraph's
-// direction from its first strong letter: the mark keeps it left to right.
+// direction from its first strong letter: the mark keeps it left to right. The line's unmatched
+// pops close the extra isolates opened before it, which leaves one of ours and its own open ones.
 void AppendIsolatedLine(std::string& out, std::string_view line) {
   const IsolateBalance balance = BalanceOf(line);
   out += kLeftToRightMark;
   for (int i = 0; i <= balance.unmatched_pops; ++i) out += kFirstStrongIsolate;
   out += line;
-  for (int i = 0; i <= balance.unmatched_pops + balance.left_open; ++i) {
-    out += kPopDirectionalIsolate;
-  }
+  for (int i = 0; i <= balance.left_open; ++i) out += kPopDirectionalIsolate;
 }
 
 }  // namespace
@@ -106,7 +102,7 @@ std::string IsolatedForDisplay(std::string_view raw_text) {
   return out;
 }
 
-std::string DialogText(const ErrorReport& report) {
+std::string DialogText(const ErrorReport& report, std::string_view choices) {
   std::string message = report.message;
   const std::size_t quoted_end = report.quoted.offset + report.quoted.length;
   if (report.quoted.length > 0 && quoted_end <= message.size()) {
@@ -116,7 +112,7 @@ std::string DialogText(const ErrorReport& report) {
             std::string_view(report.message).substr(report.quoted.offset, report.quoted.length)));
   }
   if (!message.empty() && message.back() != '.') message += '.';
-  return message.append(kChoices);
+  return message.append("\r\r").append(choices);
 }
 
 }  // namespace gui

@@ -8,10 +8,10 @@
 
 namespace gui {
 
-// The message, ending in a period, an empty line, and the two choices; GTK shows each carriage
-// return as a line break. Text that the user typed is set apart where it holds bidirectional
-// controls or right-to-left letters, so that it cannot change how the rest reads.
-std::string DialogText(const ErrorReport& report);
+// The message, ending in a period, an empty line, and the text of the choices; GTK shows each
+// carriage return as a line break. Text that the user typed is set apart where it holds
+// bidirectional controls or right-to-left letters, so that it cannot change how the rest reads.
+std::string DialogText(const ErrorReport& report, std::string_view choices);
 
 // text as it is when nothing in it can reorder its surroundings; else each of its lines as a
 // first-strong isolate (U+2068 ... U+2069) after a left-to-right mark, with as many isolates

@@ -96,12 +96,11 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x11-utils
   libgail-common desktop-file-utils appstream dpkg-dev groff-base lintian
   libgtk-3-bin libglib2.0-bin xclip inotify-tools imagemagick clang libclang-rt-14-dev valgrind
-  locales-all webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf libraw-bin
+  locales-all webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf libraw-bin python3
   gnome-themes-extra gtk2-engines-pixbuf gtk2-engines xsettingsd x11-xserver-utils)
 # The arm64 build: the cross compiler and the emulator run here, the rest are arm64 libraries;
 # the accessibility module, the image loaders and the gtk2-engines themes' engines for the
-# end-to-end tests;
-# libheif and LibRaw install beside the native ones.
+# end-to-end tests; libheif and LibRaw install beside the native ones.
 ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user libgtk2.0-dev:arm64 libgtest-dev:arm64
   libgail-common:arm64 librsvg2-common:arm64 libheif-dev:arm64 libraw-dev:arm64
   gtk2-engines:arm64)

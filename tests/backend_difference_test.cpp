@@ -162,8 +162,11 @@ class Differences {
 };
 
 void CompareArithmetic(ExtendedBits a, ExtendedBits b, Differences& differences) {
-  const X87Extended xa = a.Value<X87Extended>();
-  const X87Extended xb = b.Value<X87Extended>();
+  // The compiler may fold an operation on values it can see, with the rules of no unit (x * 1 is
+  // x, even for a signalling NaN, which the unit quiets): values it must load each time are
+  // computed on the unit itself.
+  const volatile X87Extended xa = a.Value<X87Extended>();
+  const volatile X87Extended xb = b.Value<X87Extended>();
   const SoftExtended sa = a.Value<SoftExtended>();
   const SoftExtended sb = b.Value<SoftExtended>();
   differences.Expect("+", a, b, ExtendedBits::Of(xa + xb), ExtendedBits::Of(sa + sb));

@@ -87,5 +87,46 @@ TEST(BackgroundWork, WorkOfAnOwnerThatIsGoneNeverComesBack) {
   EXPECT_FALSE(delivered);
 }
 
+// Counts its own end, and whether that came on a thread other than the one that made it.
+struct Witness {
+  Witness(std::atomic<int>& ended_count, std::atomic<int>& ended_elsewhere_count)
+      : ended(ended_count), ended_elsewhere(ended_elsewhere_count) {}
+  Witness(const Witness&) = delete;
+  Witness& operator=(const Witness&) = delete;
+  std::atomic<int>& ended;
+  std::atomic<int>& ended_elsewhere;
+  GThread* maker = g_thread_self();
+  ~Witness() {
+    if (g_thread_self() != maker) ++ended_elsewhere;
+    ++ended;
+  }
+};
+
+// What a job captured (its owner's pointers, say) is released on the thread that made the job,
+// whether its result was handed back or the job was abandoned; many jobs give a worker thread
+// every chance to be the one that lets a job go last.
+TEST(BackgroundWork, ReleasesWhatAJobCapturedOnTheThreadThatMadeIt) {
+  constexpr int kJobs = 2000;
+  std::atomic<int> ended = 0;
+  std::atomic<int> ended_elsewhere = 0;
+  int delivered = 0;
+  {
+    gui::BackgroundWork work;
+    for (int i = 0; i < kJobs; ++i) {
+      auto witness = std::make_shared<Witness>(ended, ended_elsewhere);
+      work.Start<int>([witness](GCancellable*) { return 0; },
+                      [witness, &delivered](int) { ++delivered; });
+      witness.reset();
+      // Every fourth job is abandoned by the next start.
+      if (i % 4 == 3) continue;
+      const int to_deliver = (i + 1) - (i + 1) / 4;
+      // The handing back wakes the loop; waking at once gives the race its best chance.
+      while (delivered != to_deliver) g_main_context_iteration(nullptr, TRUE);
+    }
+  }
+  ASSERT_TRUE(LoopUntil([&] { return ended == kJobs; }));
+  EXPECT_EQ(ended_elsewhere, 0);
+}
+
 }  // namespace
 }  // namespace quillfen_test

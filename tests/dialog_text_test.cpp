@@ -4,12 +4,14 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 
 namespace gui {
 namespace {
 
-constexpr const char* kChoices =
-    "\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.";
+// The choices come from the application; any text shows where they go.
+constexpr std::string_view kChoiceText = "OK or Cancel?";
+constexpr const char* kChoices = "\r\rOK or Cancel?";
 
 // The report of a text that is not a number, as the calculator raises it.
 ErrorReport InvalidFloat(const std::string& text) {
@@ -27,7 +29,7 @@ void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.label; }
 class TypedTextInTheDialog : public ::testing::TestWithParam<DialogCase> {};
 
 TEST_P(TypedTextInTheDialog, IsShownAsTypedOrIsolated) {
-  EXPECT_EQ(DialogText(InvalidFloat(GetParam().typed)),
+  EXPECT_EQ(DialogText(InvalidFloat(GetParam().typed), kChoiceText),
             "\"" + GetParam().shown + "\" is an invalid float." + kChoices);
 }
 
@@ -48,11 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"right-to-left mark", "300\u200F", "\u200E\u2068300\u200F\u2069"},
         DialogCase{"left-to-right mark", "\u200E300", "\u200E\u2068\u200E300\u2069"},
         DialogCase{"a pop that would close the isolate", "\u2069\u202Eabc",
-                   "\u200E\u2068\u2068\u2069\u202Eabc\u2069\u2069"},
+                   "\u200E\u2068\u2068\u2069\u202Eabc\u2069"},
+        DialogCase{"a stray pop before text", "\u2069abc", "\u200E\u2068\u2068\u2069abc\u2069"},
+        DialogCase{"stray pops and an isolate left open", "\u2069\u2069\u2067abc",
+                   "\u200E\u2068\u2068\u2068\u2069\u2069\u2067abc\u2069\u2069"},
         DialogCase{"an isolate left open", "\u2067abc", "\u200E\u2068\u2067abc\u2069\u2069"},
         DialogCase{"a balanced isolate", "\u2067abc\u2069", "\u200E\u2068\u2067abc\u2069\u2069"},
         DialogCase{"each line on its own", "abc\r\n\u05D0\u2069\n",
-                   "\u200E\u2068abc\u2069\r\n\u200E\u2068\u2068\u05D0\u2069\u2069\u2069\n"
+                   "\u200E\u2068abc\u2069\r\n\u200E\u2068\u2068\u05D0\u2069\u2069\n"
                    "\u200E\u2068\u2069"},
         DialogCase{"bytes that are not UTF-8 beside an override", "\xff\u202E",
                    "\u200E\u2068\uFFFD\u202E\u2069"}),
@@ -63,12 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(DialogText, KeepsOtherMessagesAndEndsThemWithOnePeriod) {
-  EXPECT_EQ(DialogText({"Floating point overflow", {}, {}}),
+  EXPECT_EQ(DialogText({"Floating point overflow", {}, {}}, kChoiceText),
             std::string("Floating point overflow.") + kChoices);
-  EXPECT_EQ(DialogText({"Ends in a period.", {}, {}}), std::string("Ends in a period.") + kChoices);
-  EXPECT_EQ(DialogText({"", {}, {}}), kChoices);
+  EXPECT_EQ(DialogText({"Ends in a period.", {}, {}}, kChoiceText),
+            std::string("Ends in a period.") + kChoices);
+  EXPECT_EQ(DialogText({"", {}, {}}, kChoiceText), kChoices);
   // A message that quotes nothing is never touched, whatever it holds.
-  EXPECT_EQ(DialogText({"\u202Eabc", {}, {}}), std::string("\u202Eabc.") + kChoices);
+  EXPECT_EQ(DialogText({"\u202Eabc", {}, {}}, kChoiceText), std::string("\u202Eabc.") + kChoices);
 }
 
 }  // namespace

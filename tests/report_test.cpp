@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/window_texts.h"
 #include "tests/dialog_responder.h"
 #include "tests/main_loop.h"
 #include "tests/outside_client.h"
@@ -38,8 +39,7 @@ std::string FunctionOfFrame(const std::string& line) {
 }
 
 std::string DialogText(const std::string& message) {
-  return message +
-         "\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.";
+  return message + "\r\r" + std::string(window_texts::kReportChoices);
 }
 
 class ReportTest : public WindowTest {

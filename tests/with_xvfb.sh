@@ -9,4 +9,7 @@ work=$(mktemp -d)
 source "$(dirname "$0")/e2e/x_session.sh"
 trap 'x_session_end; rm -rf "$work"' EXIT
 x_start_server "$screen"
-"$@"
+# In the background, so that a signal to this script is handled at once (see x_session.sh); the
+# command keeps the standard input it was given.
+"${x_tied[@]}" "$@" <&0 &
+wait $!

@@ -54,9 +54,9 @@ start_program() {  # [NAME=VALUE]... for the program's environment
 launch_program() {  # [NAME=VALUE]... for the program's environment
   local command=(env "${program_env[@]}" "$@" "${program_prefix[@]}" "${program[@]}" "${program_args[@]}")
   if [ "$stdout_to" == closed ]; then
-    "${command[@]}" >&- 2>"$work/stderr" &
+    "${x_tied[@]}" "${command[@]}" >&- 2>"$work/stderr" &
   else
-    "${command[@]}" >"$stdout_to" 2>"$work/stderr" &
+    "${x_tied[@]}" "${command[@]}" >"$stdout_to" 2>"$work/stderr" &
   fi
   program_pid=$!
   x_watch program "$program_pid"
@@ -150,7 +150,7 @@ expect_normal_result() {  # after what
 # Puts a file's text on the CLIPBOARD: xclip offers it until the script ends or another text
 # takes its place.
 offer_clipboard() {  # file
-  xclip -quiet -selection clipboard -i "$1" >/dev/null 2>&1 &
+  "${x_tied[@]}" xclip -quiet -selection clipboard -i "$1" >/dev/null 2>&1 &
   wait_for "the clipboard to offer $(wc -c <"$1") bytes" x_selection_matches clipboard "$1"
 }
 
@@ -331,15 +331,21 @@ check_lost_stdout() {  # how: pipe or closed
   kill "$program_pid"
 }
 
-# Standard output a pipe that nobody reads: once it is full the program drops diagnostic lines
-# rather than wait, and the window keeps answering, with the memory it holds bounded. When
-# somebody reads again, the lines come out whole, with a word about the dropped ones.
-check_full_stdout() {
+# Standard output a pipe, a terminal or a socket that nobody reads: once it is full the program
+# drops diagnostic lines rather than wait, and the window keeps answering, with the memory it
+# holds bounded. When somebody reads again, the lines come out whole, with a word about the
+# dropped ones.
+check_full_stdout() {  # pipe, terminal or socket
   x_start_server 1366x768
   x_start_window_manager
-  mkfifo "$work/fifo"
-  sleep infinity <"$work/fifo" &  # holds the pipe open, never reads
-  stdout_to=$work/fifo
+  if [ "$1" == pipe ]; then
+    mkfifo "$work/fifo"
+    "${x_tied[@]}" sleep infinity <"$work/fifo" &  # holds the pipe open, never reads
+    stdout_to=$work/fifo
+  else
+    # The reader holds the other end, and reads once told to (tests/e2e/unread_output.py).
+    program_prefix=(python3 "$(dirname "$0")/unread_output.py" "$1" "$work/read")
+  fi
   start_program
   yes abcdefghij | tr -d '\n' | head -c 3000 >"$work/long"
   offer_clipboard "$work/long"
@@ -366,13 +372,20 @@ check_full_stdout() {
   [ "$max_growth" == - ] || ((growth <= max_growth)) ||
     fail "resident memory grew by $growth KiB from report 15 to report 40"
 
-  cat "$work/fifo" >"$work/read" &
-  local reader=$!
-  wait_for "the first report's line and a 'Dropped' line from the pipe" read_back_has_both
+  local reader
+  if [ "$1" == pipe ]; then
+    cat "$work/fifo" >"$work/read" &
+    reader=$!
+  else
+    wait_for "the reader of the $1" test -s "$work/read.pid"
+    reader=$(<"$work/read.pid")
+    kill -USR1 "$reader"
+  fi
+  wait_for "the first report's line and a 'Dropped' line from the $1" read_back_has_both
   # Closing the window ends the program, and the reader with it: every line read is whole.
   xdotool key --clearmodifiers alt+F4
   wait_for_exit 0
-  wait_for "the reader to reach the end of the pipe" process_ended "$reader"
+  wait_for "the reader to reach the end of the $1" process_ended "$reader"
   local other
   other=$(grep -v -e '^TApplication\.HandleException' -e '^  Stack trace:$' -e '^  \$' \
     -e '^Dropped ' "$work/read")
@@ -648,7 +661,7 @@ latest_drag_says() {  # line pattern
 
 start_drag_source() {  # option... URI...
   [ -x "$drag_source" ] || fail "no drag source in '$drag_source' (QUILLFEN_DRAG_SOURCE)"
-  "${emulator[@]}" "$drag_source" "$@" >"$work/drag" 2>"$work/drag-stderr" &
+  "${x_tied[@]}" "${emulator[@]}" "$drag_source" "$@" >"$work/drag" 2>"$work/drag-stderr" &
   drag_source_pid=$!
   drags=0
   x_watch drag_source "$drag_source_pid"
@@ -928,7 +941,7 @@ check_special_files() {
   : <"$work/pipe.jpg"
   wait "$writer"
 
-  inotifywait -m -e open /dev/zero >"$work/opens" 2>"$work/inotify" &
+  "${x_tied[@]}" inotifywait -m -e open /dev/zero >"$work/opens" 2>"$work/inotify" &
   x_watch inotifywait $!
   wait_for "inotifywait to watch /dev/zero" grep -q 'Watches established' "$work/inotify"
   program_args=(/dev/zero)
@@ -974,7 +987,9 @@ case "${case_name%-ru}" in
   sigterm) check_sigterm ;;
   stdout-pipe-closed) check_lost_stdout pipe ;;
   stdout-closed) check_lost_stdout closed ;;
-  stdout-pipe-full) check_full_stdout ;;
+  stdout-pipe-full) check_full_stdout pipe ;;
+  stdout-terminal-full) check_full_stdout terminal ;;
+  stdout-socket-full) check_full_stdout socket ;;
   placement-1920x1080) check_placement 1920x1080 732 415 ;;
   placement-1366x768) check_placement 1366x768 455 259 ;;
   close) check_close ;;

@@ -31,7 +31,7 @@ bad_texts=(abc 1e400 '1,5' '<b>&amp;%n' '' 1e99999)
 
 x_start_server 1366x768
 x_start_window_manager
-"$program" >"$work/stdout" 2>"$work/stderr" &
+"${x_tied[@]}" "$program" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 x_watch program "$pid"
 x_wait_for_window "$title" "the main window"

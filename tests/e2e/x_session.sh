@@ -10,6 +10,13 @@
 #
 # The sourcing script sets `work` to a temporary folder, may define `fail MESSAGE` (which must
 # not return), and calls x_session_end when it exits.
+#
+# A stopped script leaves nothing behind. A signal that it can catch (SIGTERM, SIGINT, SIGHUP)
+# ends it through its EXIT trap, which ends what it started and removes the folder. SIGKILL
+# cannot be caught, and is what CTest 3.25 sends at a test's timeout, to the test's process and
+# to each of its descendants: what the script starts is tied to it (x_tied: ended by SIGTERM
+# when the script goes, however it goes), and a guard outside its process tree removes the folder
+# after it, and the X server's socket file if the server was killed before it could remove it.
 
 x_wait_limit=${QUILLFEN_E2E_WAIT:-60}
 x_server_pid=""
@@ -24,9 +31,37 @@ if ! declare -F fail >/dev/null; then
 fi
 
 # A signal (ctest stopping a test) ends the script through its EXIT trap, and so the session.
+# Bash runs a trap only once the command in the foreground has ended: long commands run in the
+# background, waited for with `wait`, which a signal interrupts.
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+# A prefix for a command that gets SIGTERM when this script ends (the kernel's parent-death
+# signal), so that it cannot outlive a script that was killed: `"${x_tied[@]}" COMMAND... &`
+# makes the command itself a child of the script (setpriv runs it in its own place), and $! is
+# its process id.
+x_tied=(setpriv --pdeathsig TERM --)
+
+# The guard: a process of its own session (setsid --fork leaves it to init, out of the script's
+# process tree), which waits for this script to end, however it ends, and then removes what only
+# the script could have removed.
+x_guard() {  # script's process id, work folder
+  local display socket stat
+  # Not a child: polled (the kernel's own record, read without starting a process), a zombie
+  # counting as ended.
+  while read -r stat 2>/dev/null <"/proc/$1/stat" && [[ ${stat##*) } != Z* ]]; do sleep 0.5; done
+  display=$(cat "$2/x_display" 2>/dev/null)
+  rm -rf "$2"
+  [[ $display =~ ^[0-9]+$ ]] || return 0
+  # The socket file of a server that nobody listens on any more (the kernel lists the bound
+  # sockets); a server that is still ending removes its own. Another server that takes the
+  # number later binds a new file.
+  socket=/tmp/.X11-unix/X$display
+  grep -q " $socket\$" /proc/net/unix || rm -f "$socket"
+}
+setsid --fork bash -c "$(declare -f x_guard); x_guard \"\$@\"" x_guard "$$" "$work" \
+  </dev/null >/dev/null 2>&1
 
 x_now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
 
@@ -94,7 +129,7 @@ process_ended() {  # pid
 x_start_server() {  # WIDTHxHEIGHT
   # -noreset: the server stays as it is when its last client leaves (the check tools come and go
   # before the program connects).
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$work/x_display" \
+  "${x_tied[@]}" Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$work/x_display" \
     >"$work/Xvfb.log" 2>&1 &
   x_server_pid=$!
   x_watch Xvfb "$x_server_pid"
@@ -117,7 +152,7 @@ x_display_number_written() {
 # that window exists and names itself, and the root lists _NET_ACTIVE_WINDOW among the supported
 # hints (openbox sets the check window before it has the list).
 x_start_window_manager() {
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  "${x_tied[@]}" openbox --sm-disable >"$work/openbox.log" 2>&1 &
   x_wm_pid=$!
   x_watch openbox "$x_wm_pid"
   wait_for "openbox to manage the screen" x_window_manager_ready
