@@ -116,7 +116,7 @@ TEST(DesktopEntry, ExecTakesAllFilesChosenInOneProgram) {
   EXPECT_EQ(field_codes, std::vector<std::string>{"%F"}) << "Exec=" << Value("Exec");
 }
 
-// One of the menu specification's main categories, so that a menu shows the program once.
+// Exactly one of the main categories that desktop menus sort by: a menu shows the program once.
 TEST(DesktopEntry, HasOneMainCategory) {
   const std::set<std::string> main = {
       "AudioVideo", "Audio",  "Video",   "Development", "Education", "Game",   "Graphics",
