@@ -85,7 +85,7 @@ use_architecture() {  # architecture
 # What building and running the program needs: fonts with Arial's metrics and Cyrillic letters
 # included, as the window asks for Arial; libheif and LibRaw for the HEIF and raw readers.
 BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif-dev libraw-dev)
-# What the tests and benchmarks need on top: test libraries, an X server with a window
+# What the tests and benchmarks need on top: Ninja, test libraries, an X server with a window
 # manager and its tools, the accessibility module, the validators and packaging tools, clang
 # for the sanitizer build and the fuzzer, valgrind, and the locales (Russian among them) that
 # the number texts must not depend on; the picture loaders that the package recommends,
@@ -93,7 +93,7 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif
 # raw-identify, the reference for a raw file's size; the themes the window is checked under
 # (Adwaita and its dark variant through the pixbuf engine, the gtk2-engines themes), an
 # XSETTINGS daemon and xrdb to set the desktop's font resolution.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x11-utils
+TEST_PACKAGES=(ninja-build libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x11-utils
   libgail-common desktop-file-utils appstream dpkg-dev groff-base lintian
   libgtk-3-bin libglib2.0-bin xclip inotify-tools imagemagick clang libclang-rt-14-dev valgrind
   locales-all webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf libraw-bin python3

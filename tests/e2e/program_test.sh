@@ -347,30 +347,30 @@ check_full_stdout() {  # pipe, terminal or socket
     program_prefix=(python3 "$(dirname "$0")/unread_output.py" "$1" "$work/read")
   fi
   start_program
-  yes abcdefghij | tr -d '\n' | head -c 3000 >"$work/long"
+  yes abcdefghij | tr -d '\n' | head -c 40000 >"$work/long"
   offer_clipboard "$work/long"
   local report rss_early="" rss_end growth
-  # 40 reports, every other one with the long text, are several times what the pipe and the
-  # backlog hold together.
-  for ((report = 1; report <= 40; report++)); do
+  # 12 reports, every other one with the long text, are twice what the pipe and the backlog
+  # (64 KiB each) hold together: the backlog is full and dropping lines from the 8th on.
+  for ((report = 1; report <= 12; report++)); do
     if ((report % 2 == 0)); then
       paste_resolution "$work/long"
       press_button
-      wait_for_dialog "a 3000-character text (report $report)"
+      wait_for_dialog "a 40000-character text (report $report)"
     else
       type_resolution abc
       press_button
       wait_for_dialog "abc (report $report)"
     fi
     answer_dialog Return goes-on
-    ((report % 10 == 0)) && expect_normal_result "after $report reports"
-    ((report == 15)) && rss_early=$(awk '/^VmRSS/ {print $2}' "/proc/$program_pid/status")
+    ((report % 6 == 0)) && expect_normal_result "after $report reports"
+    ((report == 8)) && rss_early=$(awk '/^VmRSS/ {print $2}' "/proc/$program_pid/status")
   done
   rss_end=$(awk '/^VmRSS/ {print $2}' "/proc/$program_pid/status")
   growth=$((rss_end - rss_early))
-  echo "resident memory: $rss_early KiB after 15 reports, $rss_end KiB after 40 ($growth KiB more)"
+  echo "resident memory: $rss_early KiB after 8 reports, $rss_end KiB after 12 ($growth KiB more)"
   [ "$max_growth" == - ] || ((growth <= max_growth)) ||
-    fail "resident memory grew by $growth KiB from report 15 to report 40"
+    fail "resident memory grew by $growth KiB from report 8 to report 12"
 
   local reader
   if [ "$1" == pipe ]; then

@@ -45,10 +45,10 @@ rss() { awk '/VmRSS/ {print $2}' "/proc/$pid/status"; }
 to_edit1=""
 calculate() {  # text, keys after Enter
   if [ -n "$1" ]; then
-    xdotool key $to_edit1 ctrl+a type -- "$1"
-    xdotool key Tab Tab Tab Return $2
+    xdotool key --delay 1 $to_edit1 ctrl+a type --delay 1 -- "$1"
+    xdotool key --delay 1 Tab Tab Tab Return $2
   else
-    xdotool key $to_edit1 ctrl+a BackSpace Tab Tab Tab Return $2
+    xdotool key --delay 1 $to_edit1 ctrl+a BackSpace Tab Tab Tab Return $2
   fi
 }
 
