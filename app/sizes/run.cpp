@@ -108,8 +108,10 @@ class SizesRun {
   std::string Complaint(const std::string& name, std::string_view reason) const;
   void Walker();
   void Worker();
-  // Writes the outcomes in order; false when a signal ended the writing.
-  bool Emit(std::vector<Outcome>& outcomes, Table* table);
+  // Turns the outcomes into pieces of output, in order.
+  void Queue(std::vector<Outcome>& outcomes, Table* table);
+  // Writes the first piece; false when a signal came before it was begun.
+  bool WritePiece();
   void ShowProgress(std::size_t written, std::size_t known);
   void ClearProgress();
 
@@ -120,6 +122,11 @@ class SizesRun {
   bool progress_wanted_ = isatty(STDERR_FILENO) == 1;
   bool progress_shown_ = false;
   bool failed_ = false;
+  struct Piece {
+    int fd;  // standard output or standard error
+    std::string text;
+  };
+  std::deque<Piece> pieces_;  // written by the main thread only
 
   std::mutex mutex_;
   std::condition_variable work_;
@@ -202,35 +209,35 @@ void SizesRun::ShowProgress(std::size_t written, std::size_t known) {
   progress_shown_ = WriteWhole(STDERR_FILENO, line, program_);
 }
 
-bool SizesRun::Emit(std::vector<Outcome>& outcomes, Table* table) {
-  std::string pending;
-  const auto flush = [&]() {
-    if (pending.empty()) return true;
-    if (stdout_terminal_) ClearProgress();
-    const bool whole = WriteWhole(STDOUT_FILENO, pending, program_);
-    pending.clear();
-    return whole;
-  };
+void SizesRun::Queue(std::vector<Outcome>& outcomes, Table* table) {
   for (Outcome& outcome : outcomes) {
     if (!outcome.complaint.empty()) {
       failed_ = true;
-      if (!flush()) return false;
-      ClearProgress();
-      if (!WriteWhole(STDERR_FILENO, outcome.complaint, program_)) return false;
+      pieces_.push_back({.fd = STDERR_FILENO, .text = std::move(outcome.complaint)});
     }
     if (!outcome.record) continue;
     std::string line = form_ == Form::kJson  ? JsonLine(*outcome.record)
                        : form_ == Form::kTsv ? TsvLine(*outcome.record, stdout_terminal_)
                                              : table->Line(*outcome.record);
     // Whole records, in pieces that a pipe takes at once.
-    if (!pending.empty() && pending.size() + line.size() > PIPE_BUF && !flush()) return false;
-    pending += line;
+    if (pieces_.empty() || pieces_.back().fd != STDOUT_FILENO ||
+        pieces_.back().text.size() + line.size() > PIPE_BUF) {
+      pieces_.push_back({.fd = STDOUT_FILENO, .text = std::move(line)});
+    } else {
+      pieces_.back().text += line;
+    }
   }
-  return flush();
+}
+
+bool SizesRun::WritePiece() {
+  const Piece& piece = pieces_.front();
+  if (piece.fd == STDERR_FILENO || stdout_terminal_) ClearProgress();
+  if (!WriteWhole(piece.fd, piece.text, program_)) return false;
+  pieces_.pop_front();
+  return true;
 }
 
 int SizesRun::Go(Table* table) {
-  const Clock::time_point start = Clock::now();
   const sigset_t ending = EndingSignals();
   // The threads leave the ending signals to the main thread, whose waiting and writing they
   // interrupt.
@@ -245,9 +252,11 @@ int SizesRun::Go(Table* table) {
   std::string headings = form_ == Form::kTsv     ? TsvHeadings()
                          : form_ == Form::kTable ? table->Headings()
                                                  : std::string();
-  bool whole = WriteWhole(STDOUT_FILENO, headings, program_);
-  Clock::time_point next_progress = start + std::chrono::seconds(1);
-  for (;;) {
+  if (!headings.empty()) pieces_.push_back({.fd = STDOUT_FILENO, .text = std::move(headings)});
+  Clock::time_point next_progress = Clock::now() + std::chrono::seconds(1);
+  // Waits for the readers and for standard output in turn, never blocked on either, so that a
+  // signal or the progress line is seen to at once.
+  while (interrupting_signal == 0) {
     std::vector<Outcome> ready;
     bool finished = false;
     std::size_t written = 0, known = 0;
@@ -262,8 +271,11 @@ int SizesRun::Go(Table* table) {
       written = first_slot_;
       known = first_slot_ + slots_.size();
     }
-    whole = whole && Emit(ready, table);
-    if (!whole || finished || interrupting_signal != 0) break;
+    Queue(ready, table);
+    // Standard error is written at once; standard output when it takes more.
+    while (!pieces_.empty() && pieces_.front().fd == STDERR_FILENO && WritePiece()) {
+    }
+    if (finished && pieces_.empty()) break;
     int timeout = -1;
     if (progress_wanted_) {
       const Clock::time_point now = Clock::now();
@@ -274,12 +286,16 @@ int SizesRun::Go(Table* table) {
       timeout = static_cast<int>(
           std::chrono::ceil<std::chrono::milliseconds>(next_progress - now).count());
     }
-    pollfd wake{.fd = wake_descriptor, .events = POLLIN, .revents = 0};
-    if (poll(&wake, 1, std::max(timeout, -1)) > 0) {
+    pollfd ready_descriptors[] = {{.fd = wake_descriptor, .events = POLLIN, .revents = 0},
+                                  {.fd = STDOUT_FILENO, .events = POLLOUT, .revents = 0}};
+    const nfds_t watched = pieces_.empty() ? 1 : 2;
+    if (poll(ready_descriptors, watched, timeout) <= 0) continue;
+    if (ready_descriptors[0].revents != 0) {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t got = read(wake_descriptor, &count, sizeof count);
     }
-    if (interrupting_signal != 0) break;
+    // An error or hang-up is met by the write, which then ends the program.
+    if (watched == 2 && ready_descriptors[1].revents != 0 && !WritePiece()) break;
   }
   ClearProgress();
   if (const int signal_number = interrupting_signal) {
