@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,8 @@ class Walking : public ::testing::Test {
   static std::vector<std::string> Walked(std::vector<std::string> names, bool recursive) {
     std::vector<std::string> walked;
     Walk(names, recursive, [&walked](Job job) {
+      // A walk caught in a loop fails here rather than running on.
+      if (walked.size() == 100) throw std::runtime_error("the walk does not end");
       walked.push_back(job.name + (job.named ? " (named)" : "") + (job.failure ? " (failed)" : ""));
     });
     return walked;

@@ -404,9 +404,12 @@ def check_interrupt():
 
 
 def check_closed_output():
-    # A reader that takes one line and goes: the program ends quietly, by SIGPIPE.
+    # A reader that takes one line and goes: the program ends quietly, by SIGPIPE, even when it
+    # was started with SIGPIPE ignored (an ignored signal stays ignored across exec).
     names = many_names()
-    process = subprocess.Popen(command(*names), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    process = subprocess.Popen(command(*names), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               restore_signals=False,
+                               preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
     expect_eq("the first line", process.stdout.readline().decode().rstrip("\n"), HEADINGS)
     process.stdout.close()
     err = process.stderr.read()
