@@ -143,6 +143,15 @@ def check_failures():
         expect_eq(f"{name}: status", status, 1)
         expect_eq(f"{name}: standard error", err, complaint(name, reason))
         expect_eq(f"{name}: records", records(out), [])
+    # A folder that may not be read, named and met in a walk.
+    closed = os.path.join(work, "outer", "closed")
+    os.makedirs(closed)
+    os.chmod(closed, 0)
+    for arguments, name in [(["outer/closed"], "outer/closed"), (["-r", "outer"], "outer/closed")]:
+        status, out, err = run(*arguments, prefix=unreadable, cwd=work)
+        expect_eq(f"{arguments}: status and errors", (status, err),
+                  (1, complaint(name, "no permission")))
+    os.chmod(closed, 0o700)
     # The run goes on after a failure, and the lines keep the names' order.
     status, out, err = run("picture.png", "missing.jpg", "small.xpm", "text.jpg", cwd=pictures)
     expect_eq("mixed: status", status, 1)
