@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
@@ -311,6 +312,9 @@ int SizesRun::Go(Table* table) {
 
 int Main(int argc, char** argv, std::string_view program, std::string_view version) {
   constexpr int kRefused = 2;
+  // The locale's character set, as GTK sets it for the window: GLib writes the help in it. The
+  // number texts do not depend on the locale.
+  std::setlocale(LC_ALL, "");
   const Request request = ParseRequest(argc, argv, version);
   if (!request.error.empty()) {
     const std::string refusal = window_texts::CommandLineRefusal(program, request.error);

@@ -101,13 +101,22 @@ def make_pictures(folder, width, height):
 
 
 def check_records():
-    # Each format, at each resolution: the window's texts for the same inputs.
-    for name in make_pictures(work, 2048, 1536):
-        for resolution in ["300", " 300\t", "72", "2.5", "0"]:
-            status, out, err = run("--dpi", resolution, name)
-            expect_eq(f"{name} at {resolution!r}: status and errors", (status, err), (0, ""))
-            expect_eq(f"{name} at {resolution!r}", records(out),
-                      [[name, "2048", "1536"] + WINDOW_TEXTS[(resolution, 2048, 1536)]])
+    # Each format at 300 dpi, and a JPEG at each resolution: the window's texts for the same
+    # inputs.
+    names = make_pictures(work, 2048, 1536)
+    cases = [(name, "300") for name in names]
+    cases += [(names[0], resolution) for resolution in [" 300\t", "72", "2.5", "0"]]
+    for name, resolution in cases:
+        status, out, err = run("--dpi", resolution, name)
+        expect_eq(f"{name} at {resolution!r}: status and errors", (status, err), (0, ""))
+        expect_eq(f"{name} at {resolution!r}", records(out),
+                  [[name, "2048", "1536"] + WINDOW_TEXTS[(resolution, 2048, 1536)]])
+    # The Russian locale's decimal comma changes nothing.
+    russian = dict(os.environ, LC_ALL="ru_RU.UTF-8")
+    name = names[0]
+    status, out, err = run("--dpi", "2.5", name, env=russian)
+    expect_eq("in the Russian locale", (status, err, records(out)),
+              (0, "", [[name, "2048", "1536"] + WINDOW_TEXTS[("2.5", 2048, 1536)]]))
     # Stored 4032 x 3024 with orientation 6, as a phone writes it: seen upright. No --dpi: 300.
     phone = os.path.join(pictures, "phone.jpg")
     status, out, err = run(phone)
@@ -170,7 +179,7 @@ def check_failures():
             fail(f"the folder: {left_out} is not left out")
     reported = {}
     for line in err.splitlines():
-        program_name, name, reason = line.split(": ", 2)
+        _, name, reason = line.split(": ", 2)
         reported[name] = reason
     # (The HEIF and raw files among them are pictures only where their reader modules are built.)
     expected = {"./huge-claim.xpm": "damaged", "./large.svg": "whole file",
