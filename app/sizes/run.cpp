@@ -336,6 +336,10 @@ int Main(int argc, char** argv, std::string_view program, std::string_view versi
   // A reader that goes away ends the program quietly.
   std::signal(SIGPIPE, SIG_DFL);
   wake_descriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_descriptor < 0) {
+    std::fprintf(stderr, "%s: %s\n", std::string(program).c_str(), std::strerror(errno));
+    return EXIT_FAILURE;
+  }
   struct sigaction action {};
   action.sa_handler = OnEndingSignal;
   sigemptyset(&action.sa_mask);
