@@ -375,7 +375,7 @@ def many_names():
     return [picture] * 3000
 
 
-def check_interrupt():
+def check_interrupt(ending_signal):
     # Standard output is a pipe that is not read, so the run waits on it; standard error and the
     # controlling terminal are a terminal, where the progress line shows and Ctrl+C is typed.
     names = many_names()
@@ -388,10 +388,13 @@ def check_interrupt():
     seen = b""
     while b" files read" not in seen:  # the progress line, once the run has lasted a second
         seen += os.read(master, 4096)
-    os.write(master, bytes([termios.tcgetattr(master)[6][termios.VINTR][0]]))
+    if ending_signal == signal.SIGINT:  # Ctrl+C, typed
+        os.write(master, bytes([termios.tcgetattr(master)[6][termios.VINTR][0]]))
+    else:
+        os.kill(pid, ending_signal)
     _, status = os.waitpid(pid, 0)
-    if not os.WIFSIGNALED(status) or os.WTERMSIG(status) != signal.SIGINT:
-        fail(f"not ended by SIGINT: status {status:#x}")
+    if not os.WIFSIGNALED(status) or os.WTERMSIG(status) != ending_signal:
+        fail(f"not ended by {ending_signal!r}: status {status:#x}")
     # Whatever is written is whole records, and the progress line was cleared.
     fcntl.fcntl(read_end, fcntl.F_SETFL, os.O_NONBLOCK)
     out = b""
@@ -443,7 +446,8 @@ try:
         "forms": check_forms,
         "resolution": check_resolution,
         "no-display": check_no_display,
-        "interrupt": check_interrupt,
+        "interrupt": lambda: check_interrupt(signal.SIGINT),
+        "terminate": lambda: check_interrupt(signal.SIGTERM),
         "closed-output": check_closed_output,
     }[case]()
 finally:
