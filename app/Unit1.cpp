@@ -105,30 +105,6 @@ constexpr std::array<gui::PublishedMethod, 2> kPublishedMethods = {{
     {"FormCreate", &Invoke<&TForm1::FormCreate>},
 }};
 
-std::string_view Reason(picture::Failure failure) {
-  switch (failure) {
-    case picture::Failure::kNotAPicture:
-      return texts::kNotAPicture;
-    case picture::Failure::kNotAFile:
-      return texts::kNotAFile;
-    case picture::Failure::kNoSuchFile:
-      return texts::kNoSuchFile;
-    case picture::Failure::kNoPermission:
-      return texts::kNoPermission;
-    case picture::Failure::kNotLocal:
-      return texts::kNotLocal;
-    case picture::Failure::kMalformedAddress:
-      return texts::kMalformedAddress;
-    case picture::Failure::kDamagedHeader:
-      return texts::kDamagedHeader;
-    case picture::Failure::kSizeNeedsWholeFile:
-      return texts::kSizeNeedsWholeFile;
-    case picture::Failure::kUnreadable:
-      break;
-  }
-  return texts::kUnreadable;
-}
-
 std::vector<picture::Location> PlacesOf(const std::vector<std::string>& uris) {
   std::vector<picture::Location> places;
   places.reserve(uris.size());
@@ -182,7 +158,7 @@ void TForm1::ShowPicture(const picture::FirstPicture& found,
   // A file's name comes from outside: it may not reorder the message around it.
   gui::Application->ShowMessage(
       texts::PictureNotReadMessage(gui::IsolatedForDisplay(places[found.index].shown_name),
-                                   Reason(std::get<picture::Failure>(found.result))));
+                                   texts::FailureReason(std::get<picture::Failure>(found.result))));
 }
 
 std::string TForm1::ResolutionText() const { return Edit1->Text(); }

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "app/sizes/command_line.h"
+#include "app/sizes/run.h"
+#include "app/sizes/texts.h"
 #include "app/window_texts.h"
 #include "calc/extended_math.h"
 #include "embedded/main_icon.h"
@@ -38,15 +41,26 @@ constexpr std::string_view kProgram = "quillfen";
 
 int main(int argc, char** argv) {
   KeepStandardStreamsOpen();
+  const std::string version = window_texts::VersionLine(kProgram, QUILLFEN_VERSION);
+  // The terminal mode is told apart first: it opens no display and starts nothing of GTK.
+  if (sizes::Requested(argc, argv)) return sizes::Main(argc, argv, kProgram, version);
   // The diagnostic lines must not end the program when standard output is a closed pipe.
   std::signal(SIGPIPE, SIG_IGN);
-  const std::string version = window_texts::VersionLine(kProgram, QUILLFEN_VERSION);
+  std::vector<gui::OtherModeOption> sizes_options;
+  for (const sizes::texts::Option& option : sizes::texts::kOptions) {
+    sizes_options.push_back({.name = option.name,
+                             .short_name = option.short_name,
+                             .argument = option.argument,
+                             .help = option.help});
+  }
   const gui::CommandLine command_line =
       gui::ParseCommandLine(&argc, &argv,
                             {.parameters = window_texts::kCommandLineParameters,
                              .summary = window_texts::kCommandLineSummary,
                              .version = version,
-                             .version_help = window_texts::kVersionHelp});
+                             .version_help = window_texts::kVersionHelp,
+                             .other_mode_options = sizes_options,
+                             .other_mode_refusal = sizes::texts::kOnlyWithSizes});
   if (!command_line.error.empty()) {
     const std::string refusal = window_texts::CommandLineRefusal(kProgram, command_line.error);
     std::fwrite(refusal.data(), 1, refusal.size(), stderr);

@@ -40,6 +40,30 @@ std::string MegapixelsLine(std::string_view megapixels) {
   return std::string(kMegapixelsCaption).append(megapixels);
 }
 
+std::string_view FailureReason(picture::Failure failure) {
+  switch (failure) {
+    case picture::Failure::kNotAPicture:
+      return kNotAPicture;
+    case picture::Failure::kNotAFile:
+      return kNotAFile;
+    case picture::Failure::kNoSuchFile:
+      return kNoSuchFile;
+    case picture::Failure::kNoPermission:
+      return kNoPermission;
+    case picture::Failure::kNotLocal:
+      return kNotLocal;
+    case picture::Failure::kMalformedAddress:
+      return kMalformedAddress;
+    case picture::Failure::kDamagedHeader:
+      return kDamagedHeader;
+    case picture::Failure::kSizeNeedsWholeFile:
+      return kSizeNeedsWholeFile;
+    case picture::Failure::kUnreadable:
+      break;
+  }
+  return kUnreadable;
+}
+
 std::string PictureNotReadMessage(std::string_view file_name, std::string_view reason) {
   std::string message(kPictureNotRead);
   message.append("\n").append(file_name).append("\n\n").append(reason);

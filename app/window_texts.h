@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "picture/picture_size.h"
+
 namespace window_texts {
 
 inline constexpr std::string_view kTitle = "Расчет размера печатаемого изображения";
@@ -50,9 +52,13 @@ inline constexpr std::string_view kCommandLineSummary =
     "Works out how large a picture prints at a given resolution.\n\n"
     "Given a picture file (a path or a file:// URI), fills in its width and height in\n"
     "pixels as the picture is shown, and calculates at once. Of several files, the first\n"
-    "picture counts.";
+    "picture counts.\n\n"
+    "With --sizes, prints the sizes of many pictures on the terminal instead, and opens no\n"
+    "window (see quillfen --sizes --help).";
 inline constexpr std::string_view kVersionHelp = "Show the program's version and exit";
 
+// Why a picture file gave no size, in the message's words: one of the texts above.
+std::string_view FailureReason(picture::Failure failure);
 // "Размер снимка не удалось узнать из файла\n/home/user/notes.jpg\n\nТакого файла нет."
 std::string PictureNotReadMessage(std::string_view file_name, std::string_view reason);
 // "quillfen 0.0.0.2"

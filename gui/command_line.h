@@ -2,17 +2,30 @@
 // --help-gtk) and --version, then the program's arguments.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace gui {
 
+// An option of another mode of the program, which is told apart before this parsing: the help
+// lists it, and given here it is refused.
+struct OtherModeOption {
+  std::string_view name;      // the long name, without "--"
+  char short_name = '\0';     // or none
+  std::string_view argument;  // what its value is called in the help; empty when it takes none
+  std::string_view help;
+};
+
 struct CommandLineDescription {
   std::string_view parameters;    // after "Usage: PROGRAM [OPTION…]", e.g. "[FILE…]"
   std::string_view summary;       // the paragraph after the usage line
   std::string_view version;       // the line that --version writes
   std::string_view version_help;  // what --help says of --version
+  std::span<const OtherModeOption> other_mode_options;
+  // Appended to such an option's name in the refusal, e.g. " works only with --sizes".
+  std::string_view other_mode_refusal;
 };
 
 struct CommandLine {

@@ -58,21 +58,6 @@ class Descriptor {
   int fd_;
 };
 
-Failure OpenFailure(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return Failure::kNoSuchFile;
-    case EACCES:
-    case EPERM:
-      return Failure::kNoPermission;
-    default:
-      return Failure::kUnreadable;
-  }
-}
-
 // Opens `path` for reading only when it names a regular file. A device, a named pipe or a socket
 // is never opened: opening one can act (a serial port's control lines, a tape's rewinding, a
 // pipe's writer let go). Its type is told through a handle that opens nothing (O_PATH), and
@@ -201,6 +186,21 @@ SizeOrFailure ReadByContent(std::span<const std::uint8_t> head, const ReadAt& re
 }
 
 }  // namespace
+
+Failure OpenFailure(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return Failure::kNoSuchFile;
+    case EACCES:
+    case EPERM:
+      return Failure::kNoPermission;
+    default:
+      return Failure::kUnreadable;
+  }
+}
 
 SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable) {
   if (location.path.empty()) {

@@ -33,6 +33,9 @@ enum class Failure {
 
 using SizeOrFailure = std::variant<Size, Failure>;
 
+// Why a file or folder could not be opened, from open's errno.
+Failure OpenFailure(int error);
+
 // The size as shown: an EXIF orientation of 5 to 8 (a phone held upright) swaps the stored width
 // and height. JPEG, PNG, TIFF, WebP and XPM headers and their EXIF blocks are read here, HEIF
 // and AVIF files by libheif and raw camera files by LibRaw (picture/library_readers.h); every

@@ -51,5 +51,31 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"--name=x", "a.png"}, {"a.png"}, ""},
         CommandLineCase{{"-x.png"}, {}, "Unknown option -x.png"}));
 
+// The options of the program's other mode: refused here, each with its name and any value.
+TEST(OtherModeOptions, AreRefusedByName) {
+  const OtherModeOption options[] = {{.name = "sizes", .help = "Other mode"},
+                                     {.name = "dpi", .argument = "DPI", .help = "Its value"},
+                                     {.name = "recursive", .short_name = 'r', .help = "A flag"}};
+  for (const auto& [given, error] : {std::pair<std::vector<std::string>, std::string>{
+                                         {"--dpi", "72", "a.png"}, "--dpi works only there"},
+                                     {{"a.png", "--dpi=72"}, "--dpi works only there"},
+                                     {{"-r", "a.png"}, "-r works only there"},
+                                     {{"a.png", "--", "--sizes"}, ""}}) {
+    std::vector<std::string> words = {"quillfen"};
+    words.insert(words.end(), given.begin(), given.end());
+    std::vector<char*> pointers;
+    for (std::string& word : words) pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    int argc = static_cast<int>(words.size());
+    char** argv = pointers.data();
+    const CommandLine command_line = ParseCommandLine(&argc, &argv,
+                                                      {.parameters = "[PICTURE…]",
+                                                       .version = "quillfen 1",
+                                                       .other_mode_options = options,
+                                                       .other_mode_refusal = " works only there"});
+    EXPECT_EQ(command_line.error, error) << given[0];
+  }
+}
+
 }  // namespace
 }  // namespace gui

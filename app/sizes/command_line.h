@@ -1,0 +1,33 @@
+// The terminal mode's command line: --sizes, its options and the pictures and folders named.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sizes {
+
+enum class Form {
+  kTable,  // aligned columns, for a person at a terminal
+  kTsv,    // tab-separated values after a line of field names
+  kJson,   // one JSON object a line
+};
+
+struct Request {
+  std::string resolution;  // the text of the resolution field
+  bool recursive = false;
+  bool tsv = false;
+  bool json = false;
+  std::vector<std::string> names;  // as given, in order; "--" ends the options
+  std::string error;               // why the command line was refused; empty if it was not
+};
+
+// Whether the command line asks for the terminal mode: --sizes before any "--".
+bool Requested(int argc, char** argv);
+
+// Reads the terminal mode's command line (GLib's option parser, nothing of GTK). --help writes
+// the help to standard output and ends the program with status 0, as --version does with
+// `version`.
+Request ParseRequest(int argc, char** argv, std::string_view version);
+
+}  // namespace sizes

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The terminal mode against the tools a user would reach for: quillfen --sizes, ImageMagick's
+# `identify -ping -format '%w %h\n'` and `exiftool -fast2 -ImageSize`, each run once over a
+# folder of phone-sized pictures (4032 x 3024) made here: 2000 JPEGs with EXIF (orientation,
+# camera, date and a thumbnail, as a phone writes them), 2000 PNGs, 2000 TIFFs, 2000 WebPs, and
+# 2000 of the four together. The cache is warmed first; each time is the median of RUNS runs
+# and includes starting the process. Prints a Markdown table.
+# Usage: bench/sizes.sh BUILD_DIR [RUNS] [COUNT]
+set -euo pipefail
+build=$(realpath "$1")
+runs=${2:-5}
+count=${3:-2000}
+# identify -ping decodes a WebP whole (about 90 ms for one this size): it is timed on this many.
+webp_count_for_identify=100
+
+source "$(dirname "$0")/../scripts/deps.sh"
+install_missing_packages "${BENCH_PACKAGES[@]}"
+
+program=$build/app/quillfen
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cd "$work"
+convert -size 4032x3024 xc:gray70 -quality 85 base.jpg
+convert -size 160x120 xc:gray70 thumbnail.jpg
+exiftool -q -overwrite_original -n -Orientation=6 -Make=Quillfen -Model=Bench \
+  -DateTimeOriginal='2024:06:01 12:30:00' '-ThumbnailImage<=thumbnail.jpg' base.jpg
+convert -size 4032x3024 xc:gray70 base.png
+convert -size 4032x3024 xc:gray70 -compress zip base.tif
+convert -size 4032x3024 xc:gray70 base.webp
+for kind in jpg png tif webp; do
+  mkdir "$kind"
+  for ((i = 1; i <= count; i++)); do cp "base.$kind" "$(printf '%s/IMG_%05d.%s' "$kind" "$i" "$kind")"; done
+done
+mkdir all
+for ((i = 1; i <= count; i++)); do
+  kinds=(jpg png tif webp)
+  kind=${kinds[i % 4]}
+  cp "base.$kind" "$(printf 'all/IMG_%05d.%s' "$i" "$kind")"
+done
+mkdir webp-few
+cp $(ls webp/* | head -n "$webp_count_for_identify") webp-few/
+cat */* >/dev/null
+
+# The median wall-clock time of RUNS runs of a command, in seconds, after one run to warm up.
+median_seconds() {
+  "$@" >/dev/null 2>&1
+  local times=() start end
+  for ((run = 0; run < runs; run++)); do
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    times+=($((end - start)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{t[NR] = $1} END {printf "%.3f", t[int((NR + 1) / 2)] / 1e9}'
+}
+
+quillfen() { "$program" --sizes --tsv "$1"; }
+identify_ping() { identify -ping -format '%w %h\n' "$1"/*; }
+exiftool_fast() { exiftool -fast2 -ImageSize "$1"; }
+
+cell() {  # seconds, files
+  awk -v s="$1" -v n="$2" 'BEGIN {printf "%.3f s (%.0f files/s)", s, n / s}'
+}
+
+echo "| pictures | quillfen --sizes | identify -ping | exiftool -fast2 | quillfen against identify |"
+echo "|---|---|---|---|---|"
+for set in "jpg:JPEG with EXIF" "png:PNG" "tif:TIFF" "webp:WebP" "all:the four together"; do
+  folder=${set%%:*}
+  name=${set#*:}
+  ours=$(median_seconds quillfen "$folder")
+  identify_folder=$folder identify_files=$count
+  if [ "$folder" == webp ]; then
+    identify_folder=webp-few identify_files=$webp_count_for_identify
+  fi
+  if [ "$folder" == all ]; then
+    theirs="" identify_cell="not timed (its WebPs)" ratio=""
+  else
+    theirs=$(median_seconds identify_ping "$identify_folder")
+    identify_cell=$(cell "$theirs" "$identify_files")
+    [ "$identify_files" != "$count" ] && identify_cell="$identify_cell, on $identify_files"
+    ratio=$(awk -v a="$ours" -v b="$theirs" -v n="$count" -v m="$identify_files" \
+      'BEGIN {printf "%.1f x", (n / a) / (m / b)}')
+  fi
+  exif=$(median_seconds exiftool_fast "$folder")
+  echo "| $count $name | $(cell "$ours" "$count") | $identify_cell | $(cell "$exif" "$count") | $ratio |"
+done
+one=$(median_seconds quillfen jpg/IMG_00001.jpg)
+version=$(median_seconds "$program" --version)
+echo
+echo "One JPEG: $one s; \`quillfen --version\`: $version s; $(ldd "$program" | wc -l) libraries loaded."

@@ -1,0 +1,455 @@
+#!/usr/bin/env python3
+"""The terminal mode end to end: quillfen --sizes run as a user runs it, on pictures made here
+and on the test pictures, with no X server.
+
+Usage: sizes_test.py CASE PROGRAM PICTURES
+Every wait is for a state (a process's exit, a byte on a terminal, a thread blocked in a write);
+a case that never gets there is ended by CTest's timeout.
+"""
+
+import base64
+import fcntl
+import json
+import os
+import pty
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+
+case, program, pictures = sys.argv[1], sys.argv[2], sys.argv[3]
+emulator = os.environ.get("QUILLFEN_EMULATOR", "").split()
+work = tempfile.mkdtemp()
+
+FIELDS = ["name", "width", "height", "megapixels", "width_cm", "height_cm", "precise_width_cm",
+          "precise_height_cm", "doubled_dpi", "doubled_width_cm", "doubled_height_cm"]
+HEADINGS = "\t".join(FIELDS)
+
+# The window's texts for these inputs, as its Calculate shows them (the calculator's tests and
+# the window's end-to-end tests check the same ones): resolution, width, height, then the
+# megapixels, the whole, precise and doubled-resolution sizes.
+WINDOW_TEXTS = {
+    ("300", 2048, 1536): ["3.145728", "17", "13", "17.3397333333333", "13.0048", "600", "8", "6"],
+    (" 300\t", 2048, 1536): ["3.145728", "17", "13", "17.3397333333333", "13.0048", "600", "8",
+                             "6"],
+    ("72", 2048, 1536): ["3.145728", "72", "54", "72.2488888888889", "54.1866666666667", "144",
+                         "36", "27"],
+    ("2.5", 2048, 1536): ["3.145728", "2080", "1560", "2080.768", "1560.576", "5", "1040", "780"],
+    ("0", 2048, 1536): ["3.145728", "+Inf", "+Inf", "+Inf", "+Inf", "0", "+Inf", "+Inf"],
+    ("300", 3024, 4032): ["12.192768", "25", "34", "25.6032", "34.1376", "600", "12", "17"],
+}
+
+REASONS = {
+    "not a picture": "Это не изображение, или изображение в формате, который не удаётся прочитать.",
+    "no such file": "Такого файла нет.",
+    "no permission": "Нет прав на чтение этого файла.",
+    "not local": "Это не файл этого компьютера: открываются только локальные файлы.",
+    "malformed": "Адрес файла записан с ошибкой.",
+    "damaged": "Заголовок изображения повреждён: файл испорчен или записан не до конца.",
+    "not a file": "Это не файл, а папка, устройство или канал: такое не открывается.",
+    "whole file": "Размер этого изображения не узнать, не прочитав весь файл, а файл слишком велик.",
+}
+
+
+def fail(message):
+    print(f"FAIL [{case}]: {message}")
+    sys.exit(1)
+
+
+def expect_eq(what, actual, expected):
+    if actual != expected:
+        fail(f"{what}: got {actual!r}, expected {expected!r}")
+
+
+def command(*arguments):
+    return emulator + [program, "--sizes", *arguments]
+
+
+def run(*arguments, prefix=(), env=None, cwd=None):
+    result = subprocess.run(list(prefix) + command(*arguments), capture_output=True, env=env,
+                            cwd=cwd)
+    return result.returncode, result.stdout, result.stderr.decode()
+
+
+def records(tsv):
+    """The TSV's records as lists of fields, after checking its line of headings."""
+    lines = tsv.decode("utf-8", "surrogateescape").split("\n")
+    expect_eq("the headings", lines[0], HEADINGS)
+    expect_eq("the end of the output", lines[-1], "")
+    rows = [line.split("\t") for line in lines[1:-1]]
+    for row in rows:
+        expect_eq(f"fields of {row[0]!r}", len(row), len(FIELDS))
+    return rows
+
+
+def complaint(name, reason):
+    return f"quillfen: {name}: {REASONS[reason]}\n"
+
+
+def make_pictures(folder, width, height):
+    """A picture of width x height in each format of ours, and a GIF for gdk-pixbuf's loader."""
+    os.makedirs(folder, exist_ok=True)
+    names = []
+    for suffix in ["jpg", "png", "tif", "webp", "gif"]:
+        name = os.path.join(folder, f"{width}x{height}.{suffix}")
+        subprocess.run(["convert", "-size", f"{width}x{height}", "xc:gray", name], check=True)
+        names.append(name)
+    return names
+
+
+def check_records():
+    # Each format at 300 dpi, and a JPEG at each resolution: the window's texts for the same
+    # inputs.
+    names = make_pictures(work, 2048, 1536)
+    cases = [(name, "300") for name in names]
+    cases += [(names[0], resolution) for resolution in [" 300\t", "72", "2.5", "0"]]
+    for name, resolution in cases:
+        status, out, err = run("--dpi", resolution, name)
+        expect_eq(f"{name} at {resolution!r}: status and errors", (status, err), (0, ""))
+        expect_eq(f"{name} at {resolution!r}", records(out),
+                  [[name, "2048", "1536"] + WINDOW_TEXTS[(resolution, 2048, 1536)]])
+    # The Russian locale's decimal comma changes nothing.
+    russian = dict(os.environ, LC_ALL="ru_RU.UTF-8")
+    name = names[0]
+    status, out, err = run("--dpi", "2.5", name, env=russian)
+    expect_eq("in the Russian locale", (status, err, records(out)),
+              (0, "", [[name, "2048", "1536"] + WINDOW_TEXTS[("2.5", 2048, 1536)]]))
+    # Stored 4032 x 3024 with orientation 6, as a phone writes it: seen upright. No --dpi: 300.
+    phone = os.path.join(pictures, "phone.jpg")
+    status, out, err = run(phone)
+    expect_eq("phone.jpg", records(out), [[phone, "3024", "4032"] + WINDOW_TEXTS[("300", 3024, 4032)]])
+
+
+def check_orientation():
+    cases = [(f"orientation-{n}.jpg", 400, 100) for n in (1, 3)]
+    cases += [(f"orientation-{n}.jpg", 100, 400) for n in (5, 6, 7, 8)]
+    cases += [("picture.png", 300, 200), ("orientation-6.png", 200, 300),
+              ("orientation-6-after-pixels.png", 100, 400), ("little-endian.tif", 320, 240),
+              ("big-endian-orientation-6.tif", 240, 320), ("orientation-6.webp", 100, 400),
+              ("picture.xpm", 30, 20), ("picture.gif", 64, 48)]
+    names = [name for name, _, _ in cases]
+    status, out, err = run(*names, cwd=pictures)
+    expect_eq("status and errors", (status, err), (0, ""))
+    expect_eq("names, widths and heights", [row[:3] for row in records(out)],
+              [[name, str(width), str(height)] for name, width, height in cases])
+
+
+def check_failures():
+    unreadable = []
+    if os.getuid() == 0:
+        # Root may read any file: the program runs without that right.
+        unreadable = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
+    cases = [("missing.jpg", "no such file"), ("text.jpg", "not a picture"),
+             ("truncated.jpg", "damaged"), ("truncated.png", "damaged"),
+             ("pipe.jpg", "not a file"), ("device.jpg", "not a file"),
+             ("unreadable.jpg", "no permission"), ("large.svg", "whole file"),
+             ("https://example.invalid/photo.jpg", "not local"), ("file:photo.jpg", "malformed")]
+    for name, reason in cases:
+        status, out, err = run(name, prefix=unreadable, cwd=pictures)
+        expect_eq(f"{name}: status", status, 1)
+        expect_eq(f"{name}: standard error", err, complaint(name, reason))
+        expect_eq(f"{name}: records", records(out), [])
+    # A folder that may not be read, named and met in a walk.
+    closed = os.path.join(work, "outer", "closed")
+    os.makedirs(closed)
+    os.chmod(closed, 0)
+    for arguments, name in [(["outer/closed"], "outer/closed"), (["-r", "outer"], "outer/closed")]:
+        status, out, err = run(*arguments, prefix=unreadable, cwd=work)
+        expect_eq(f"{arguments}: status and errors", (status, err),
+                  (1, complaint(name, "no permission")))
+    os.chmod(closed, 0o700)
+    # The run goes on after a failure, and the lines keep the names' order.
+    status, out, err = run("picture.png", "missing.jpg", "small.xpm", "text.jpg", cwd=pictures)
+    expect_eq("mixed: status", status, 1)
+    expect_eq("mixed: records", [row[0] for row in records(out)], ["picture.png", "small.xpm"])
+    expect_eq("mixed: standard error", err,
+              complaint("missing.jpg", "no such file") + complaint("text.jpg", "not a picture"))
+    # In a folder, what is not a picture (text.jpg, empty.png) is passed over, and what is not a
+    # file (pipe.jpg, device.jpg, folder.jpg) is neither opened nor reported; a damaged picture
+    # is reported.
+    status, out, err = run(".", prefix=unreadable, cwd=pictures)
+    expect_eq("the folder: status", status, 1)
+    names = [row[0] for row in records(out)]
+    expect_eq("the folder's records, in order", names, sorted(names))
+    for left_out in ["./text.jpg", "./empty.png", "./pipe.jpg", "./device.jpg", "./folder.jpg"]:
+        if left_out in names or left_out in err:
+            fail(f"the folder: {left_out} is not left out")
+    reported = {}
+    for line in err.splitlines():
+        _, name, reason = line.split(": ", 2)
+        reported[name] = reason
+    # (The HEIF and raw files among them are pictures only where their reader modules are built.)
+    expected = {"./huge-claim.xpm": "damaged", "./large.svg": "whole file",
+                "./not-numbers.xpm": "damaged", "./too-few-values.xpm": "damaged",
+                "./too-long-number.xpm": "damaged", "./truncated.jpg": "damaged",
+                "./truncated.png": "damaged", "./truncated.tif": "damaged",
+                "./truncated.webp": "damaged", "./unreadable.jpg": "no permission"}
+    for name, reason in expected.items():
+        expect_eq(f"the folder: {name}", reported.get(name), REASONS[reason])
+    for name, reason in reported.items():
+        if reason not in (REASONS["damaged"], REASONS["whole file"]) and name not in expected:
+            fail(f"the folder: {name} reported: {reason}")
+
+
+def check_folders():
+    top = os.path.join(work, "top")
+    os.makedirs(os.path.join(top, "sub", "deeper"))
+    shutil.copy(os.path.join(pictures, "picture.png"), os.path.join(top, "b.png"))
+    shutil.copy(os.path.join(pictures, "orientation-1.jpg"), os.path.join(top, "a.jpg"))
+    shutil.copy(os.path.join(pictures, "lossy.webp"), os.path.join(top, "sub", "c.webp"))
+    shutil.copy(os.path.join(pictures, "small.xpm"), os.path.join(top, "sub", "deeper", "d.xpm"))
+    shutil.copy(os.path.join(pictures, "picture.png"), os.path.join(top, ".hidden.png"))
+    with open(os.path.join(top, "notes.txt"), "w") as notes:
+        notes.write("not a picture\n")
+    os.symlink("..", os.path.join(top, "sub", "deeper", "up"))  # a loop
+    os.symlink(top, os.path.join(top, "sub", "top"))  # another
+    os.symlink("sub", os.path.join(top, "link"))  # the same folder again, met first
+    os.symlink("nowhere", os.path.join(top, "dangling.jpg"))
+    status, out, err = run("--recursive", "top", cwd=work)
+    expect_eq("--recursive: status and errors", (status, err), (0, ""))
+    expect_eq("--recursive: each picture once, by name", [row[0] for row in records(out)],
+              ["top/a.jpg", "top/b.png", "top/link/c.webp", "top/link/deeper/d.xpm"])
+    status, out, err = run("top/", "top/link", cwd=work)
+    expect_eq("without --recursive: status and errors", (status, err), (0, ""))
+    expect_eq("without --recursive: the folders' own pictures", [row[0] for row in records(out)],
+              ["top/a.jpg", "top/b.png", "top/link/c.webp"])
+    # A named file counts however it is named, and a hidden one too when named.
+    status, out, err = run("-r", "top/.hidden.png", "top/notes.txt", cwd=work)
+    expect_eq("named: status", status, 1)
+    expect_eq("named: records", [row[0] for row in records(out)], ["top/.hidden.png"])
+    expect_eq("named: standard error", err, complaint("top/notes.txt", "not a picture"))
+
+
+# Names that a table, a TSV reader and a JSON reader must each take whole.
+ODD_NAMES = [b"tab\there.png", b"new\nline.png", b"back\\slash.png", b"\x1b[31mred.png",
+             b"not utf-8 \xff\xfe.png", "фото 1.png".encode(), b"\xe2\x80\xaeevil.png",
+             b"bell\x07.png", b"c1 \xc2\x9b.png"]
+TSV_NAMES = [b"tab\\there.png", b"new\\nline.png", b"back\\\\slash.png", b"\\x1B[31mred.png",
+             b"not utf-8 \xff\xfe.png", "фото 1.png".encode(), b"\xe2\x80\xaeevil.png",
+             b"bell\\x07.png", b"c1 \xc2\x9b.png"]
+TERMINAL_NAMES = [b"tab\\there.png", b"new\\nline.png", b"back\\\\slash.png", b"\\x1B[31mred.png",
+                  b"not utf-8 \\xFF\\xFE.png", "фото 1.png".encode(), b"\\u{202E}evil.png",
+                  b"bell\\x07.png", b"c1 \\u{9B}.png"]
+
+
+def make_odd_names():
+    folder = os.path.join(work, "odd").encode()
+    os.makedirs(folder)
+    for name in ODD_NAMES:
+        shutil.copy(os.path.join(pictures, "picture.png").encode(), os.path.join(folder, name))
+    return folder
+
+
+def check_forms():
+    folder = make_odd_names()
+    # Not a terminal: TSV, with tab, newline and backslash escaped and other bytes as they are.
+    status, out, err = run(b".", cwd=folder)
+    expect_eq("TSV: status and errors", (status, err), (0, ""))
+    lines = out.split(b"\n")
+    expect_eq("TSV: names", sorted(line.split(b"\t")[0] for line in lines[1:-1]),
+              sorted(b"./" + name for name in TSV_NAMES))
+    expect_eq("--tsv off a terminal is the same", run("--tsv", b".", cwd=folder)[1], out)
+    # JSON: one object a line, every value the window's text; a name that is not UTF-8 comes
+    # back whole from its base64.
+    status, out, err = run("--json", b".", cwd=folder)
+    expect_eq("JSON: status and errors", (status, err), (0, ""))
+    objects = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+    names = []
+    for record in objects:
+        name = record["name"].encode()
+        if "name_bytes" in record:
+            name = base64.b64decode(record["name_bytes"])
+            if "\ufffd" not in record["name"]:
+                fail(f"JSON: {record['name']!r} does not show its undecodable bytes")
+        names.append(name)
+        expect_eq(f"JSON: the fields of {name!r}", list(record)[-10:], FIELDS[1:])
+        expect_eq(f"JSON: the values of {name!r}", [record[field] for field in FIELDS[1:]],
+                  ["300", "200", "0.06", "2", "1", "2.54", "1.69333333333333", "600", "1", "0"])
+    expect_eq("JSON: names", sorted(names), sorted(b"./" + name for name in ODD_NAMES))
+    if any(byte < 0x20 for byte in out.replace(b"\n", b"")):
+        fail("JSON: a control byte in the output")
+    # A terminal: a table, every name on its line with its control characters shown escaped.
+    status, table = on_terminal(["."], cwd=folder)
+    expect_eq("table: status", status, 0)
+    check_terminal_safe("table", table)
+    rows = table.split(b"\r\n")
+    expect_eq("table: lines", len(rows), len(ODD_NAMES) + 2)
+    start = rows[0].index(b"picture")
+    expect_eq("table: headings", rows[0].split(), [b"pixels", b"megapixels", b"cm", b"precise",
+                                                   b"cm", b"cm", b"at", b"600", b"dpi", b"picture"])
+    expect_eq("table: names", sorted(row[start:] for row in rows[1:-1]),
+              sorted(b"./" + name for name in TERMINAL_NAMES))
+    for row in rows[1:-1]:
+        expect_eq(f"table: {row!r}", row[:start].split(),
+                  [b"300", b"x", b"200", b"0.06", b"2", b"x", b"1", b"2.54", b"x",
+                   b"1.69333333333333", b"1", b"x", b"0"])
+    # --tsv on a terminal: names escaped as on the table.
+    status, tsv = on_terminal(["--tsv", "."], cwd=folder)
+    check_terminal_safe("--tsv on a terminal", tsv)
+    expect_eq("--tsv on a terminal: names",
+              sorted(row.split(b"\t")[0] for row in tsv.split(b"\r\n")[1:-1]),
+              sorted(b"./" + name for name in TERMINAL_NAMES))
+    # Standard error on a terminal, as the user sees it.
+    status, said = on_terminal([b"missing \x1b]0;title\x07.jpg"])
+    check_terminal_safe("an error line", said)
+    expect_eq("an error line", said.decode().split("\r\n")[1:],
+              ["quillfen: missing \\x1B]0;title\\x07.jpg: " + REASONS["no such file"], ""])
+
+
+def check_terminal_safe(what, output):
+    for byte in [0x1b, 0x07, 0x9b]:
+        if byte in output:
+            fail(f"{what}: byte {byte:#x} reached the terminal: {output!r}")
+    if b"\xe2\x80\xae" in output:
+        fail(f"{what}: a reordering mark reached the terminal")
+
+
+def on_terminal(arguments, cwd=None):
+    """Runs the program with a terminal for its standard streams; its status and all it wrote."""
+    pid, master = pty.fork()
+    if pid == 0:
+        if cwd:
+            os.chdir(cwd)
+        os.execvp(command()[0], command(*arguments))
+    output = b""
+    while True:
+        try:
+            got = os.read(master, 65536)
+        except OSError:  # the terminal's other side is closed: the program has ended
+            break
+        if not got:
+            break
+        output += got
+    _, status = os.waitpid(pid, 0)
+    os.close(master)
+    return os.waitstatus_to_exitcode(status), output
+
+
+def check_resolution():
+    picture = os.path.join(pictures, "picture.png")
+    for resolution, message in [("abc", '"abc" is an invalid float'),
+                                ("300,5", '"300,5" is an invalid float'),
+                                ("", '"" is an invalid float'),
+                                ("1e400", "Floating point overflow"),
+                                ("9e307", "Floating point overflow")]:
+        status, out, err = run("--dpi", resolution, picture)
+        expect_eq(f"--dpi {resolution!r}", (status, out, err), (2, b"", f"quillfen: {message}\n"))
+    # The command line.
+    for arguments, message in [(["--tsv", "--json", picture], "--tsv and --json do not go together"),
+                               ([], "--sizes needs a picture or a folder"),
+                               (["--no-such-option", picture], "Unknown option --no-such-option")]:
+        status, out, err = run(*arguments)
+        expect_eq(f"{arguments}", (status, out, err),
+                  (2, b"", f"quillfen: {message}\nRun 'quillfen --help' to see the options.\n"))
+
+
+def check_no_display():
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
+    status, out, err = run("--json", os.path.join(pictures, "phone.jpg"), env=env)
+    expect_eq("without a display: status and errors", (status, err), (0, ""))
+    expect_eq("without a display: the record",
+              [json.loads(out)[field] for field in FIELDS[1:]],
+              ["3024", "4032"] + WINDOW_TEXTS[("300", 3024, 4032)])
+    # The window's help, without a display, names the terminal mode's options; its own help too.
+    for arguments in [[program, "--help"], [program, "--sizes", "--help"]]:
+        result = subprocess.run(emulator + arguments, capture_output=True, env=env)
+        expect_eq(f"{arguments[1:]}: status and errors", (result.returncode, result.stderr), (0, b""))
+        for option in [b"--sizes", b"--dpi=DPI", b"-r, --recursive", b"--tsv", b"--json"]:
+            if option not in result.stdout:
+                fail(f"{arguments[1:]} does not name {option}")
+    result = subprocess.run(emulator + [program, "--dpi", "3", "x.png"], capture_output=True, env=env)
+    expect_eq("--dpi without --sizes", (result.returncode, result.stderr.decode()),
+              (1, "quillfen: --dpi works only with --sizes\nRun 'quillfen --help' to see the options.\n"))
+
+
+def many_names():
+    """The same picture named 3000 times through a long path: far more than a pipe holds."""
+    folder = os.path.join(work, "a folder with a long name " + "x" * 150)
+    os.makedirs(folder)
+    picture = os.path.join(folder, "picture.png")
+    shutil.copy(os.path.join(pictures, "picture.png"), picture)
+    return [picture] * 3000
+
+
+def check_interrupt(ending_signal):
+    # Standard output is a pipe that is not read, so the run waits on it; standard error and the
+    # controlling terminal are a terminal, where the progress line shows and Ctrl+C is typed.
+    names = many_names()
+    read_end, write_end = os.pipe()
+    pid, master = pty.fork()
+    if pid == 0:
+        os.dup2(write_end, 1)
+        os.execvp(command()[0], command(*names))
+    os.close(write_end)
+    seen = b""
+    while b" files read" not in seen:  # the progress line, once the run has lasted a second
+        seen += os.read(master, 4096)
+    if ending_signal == signal.SIGINT:  # Ctrl+C, typed
+        os.write(master, bytes([termios.tcgetattr(master)[6][termios.VINTR][0]]))
+    else:
+        os.kill(pid, ending_signal)
+    _, status = os.waitpid(pid, 0)
+    if not os.WIFSIGNALED(status) or os.WTERMSIG(status) != ending_signal:
+        fail(f"not ended by {ending_signal!r}: status {status:#x}")
+    # Whatever is written is whole records, and the progress line was cleared.
+    fcntl.fcntl(read_end, fcntl.F_SETFL, os.O_NONBLOCK)
+    out = b""
+    while True:
+        try:
+            got = os.read(read_end, 65536)
+        except BlockingIOError:
+            break
+        if not got:
+            break
+        out += got
+    rows = records(out)
+    if not 0 < len(rows) < len(names):
+        fail(f"{len(rows)} records written")
+    expect_eq("each record", set(tuple(row) for row in rows),
+              {(names[0], "300", "200", "0.06", "2", "1", "2.54", "1.69333333333333", "600", "1",
+                "0")})
+    try:
+        while True:
+            got = os.read(master, 4096)
+            if not got:
+                break
+            seen += got
+    except OSError:
+        pass
+    if not seen.endswith(b"\r\x1b[K"):
+        fail(f"the progress line was not cleared: {seen[-80:]!r}")
+
+
+def check_closed_output():
+    # A reader that takes one line and goes: the program ends quietly, by SIGPIPE, even when it
+    # was started with SIGPIPE ignored (an ignored signal stays ignored across exec).
+    names = many_names()
+    process = subprocess.Popen(command(*names), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               restore_signals=False,
+                               preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+    expect_eq("the first line", process.stdout.readline().decode().rstrip("\n"), HEADINGS)
+    process.stdout.close()
+    err = process.stderr.read()
+    expect_eq("status and errors", (process.wait(), err), (-signal.SIGPIPE, b""))
+
+
+try:
+    {
+        "records": check_records,
+        "orientation": check_orientation,
+        "failures": check_failures,
+        "folders": check_folders,
+        "forms": check_forms,
+        "resolution": check_resolution,
+        "no-display": check_no_display,
+        "interrupt": lambda: check_interrupt(signal.SIGINT),
+        "terminate": lambda: check_interrupt(signal.SIGTERM),
+        "closed-output": check_closed_output,
+    }[case]()
+finally:
+    shutil.rmtree(work, ignore_errors=True)
+print(f"ok [{case}]")
