@@ -9,6 +9,7 @@
 
 #include "app/Unit1.h"
 #include "app/sizes/command_line.h"
+#include "app/sizes/record.h"
 #include "app/sizes/run.h"
 #include "app/sizes/texts.h"
 #include "app/window_texts.h"
@@ -62,7 +63,9 @@ int main(int argc, char** argv) {
                              .other_mode_options = sizes_options,
                              .other_mode_refusal = sizes::texts::kOnlyWithSizes});
   if (!command_line.error.empty()) {
-    const std::string refusal = window_texts::CommandLineRefusal(kProgram, command_line.error);
+    // GLib's message repeats the option as given, which may come from a file's name.
+    const std::string refusal =
+        window_texts::CommandLineRefusal(kProgram, sizes::ShownOnTerminal(command_line.error));
     std::fwrite(refusal.data(), 1, refusal.size(), stderr);
     return EXIT_FAILURE;
   }

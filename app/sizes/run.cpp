@@ -63,17 +63,19 @@ sigset_t EndingSignals() {
   return set;
 }
 
-// Writes all of `text`, unless an ending signal arrives before its first byte is written: then
-// nothing of it is, and false is returned. Once begun, a text is finished, so that a record is
-// never cut. Texts of at most PIPE_BUF bytes go into a pipe at once or not at all.
+// Writes all of `text`, unless an ending signal arrives first; then false is returned. Texts of
+// at most PIPE_BUF bytes go into a pipe at once or not at all, so a record of that size is
+// never cut. A longer one (a name of thousands of bytes) is cut when the signal comes while
+// its reader has stopped taking it half-way: ending at once comes first.
 bool WriteWhole(int fd, std::string_view text, std::string_view program) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t written = write(fd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) {
-      if (done == 0 && interrupting_signal != 0) return false;
-      continue;
+    if (interrupting_signal != 0 && (written >= 0 || errno == EINTR) &&
+        done + static_cast<std::size_t>(std::max<ssize_t>(written, 0)) < text.size()) {
+      return false;
     }
+    if (written < 0 && errno == EINTR) continue;
     if (written < 0) {
       // A pipe that nobody reads any longer ends the program by SIGPIPE before this.
       const std::string line = std::string(program) + ": " + std::strerror(errno) + "\n";
@@ -129,10 +131,17 @@ class SizesRun {
   };
   std::deque<Piece> pieces_;  // written by the main thread only
 
+  // How far the walk and the readings may run ahead of the output, so that the memory held
+  // stays bounded whatever the number of files and however slowly standard output is read.
+  static constexpr std::size_t kMaxSlots = 4096;
+  static constexpr std::size_t kMaxPendingBytes = 256 * 1024;
+  std::size_t pending_bytes_ = 0;  // in pieces_
+
   std::mutex mutex_;
   std::condition_variable work_;
-  std::deque<Slot> slots_;      // from the first one not yet written on
-  std::size_t first_slot_ = 0;  // the number of the first in slots_
+  std::condition_variable room_;  // for the walk, once slots have been written
+  std::deque<Slot> slots_;        // from the first one not yet written on
+  std::size_t first_slot_ = 0;    // the number of the first in slots_
   std::size_t next_to_read_ = 0;
   bool walked_ = false;
 };
@@ -165,7 +174,8 @@ Outcome SizesRun::Answer(const Job& job) const {
 
 void SizesRun::Walker() {
   Walk(request_.names, request_.recursive, [this](Job job) {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [this] { return slots_.size() < kMaxSlots; });
     slots_.push_back({.job = std::move(job)});
     work_.notify_one();
   });
@@ -214,12 +224,14 @@ void SizesRun::Queue(std::vector<Outcome>& outcomes, Table* table) {
   for (Outcome& outcome : outcomes) {
     if (!outcome.complaint.empty()) {
       failed_ = true;
+      pending_bytes_ += outcome.complaint.size();
       pieces_.push_back({.fd = STDERR_FILENO, .text = std::move(outcome.complaint)});
     }
     if (!outcome.record) continue;
     std::string line = form_ == Form::kJson  ? JsonLine(*outcome.record)
                        : form_ == Form::kTsv ? TsvLine(*outcome.record, stdout_terminal_)
                                              : table->Line(*outcome.record);
+    pending_bytes_ += line.size();
     // Whole records, in pieces that a pipe takes at once.
     if (pieces_.empty() || pieces_.back().fd != STDOUT_FILENO ||
         pieces_.back().text.size() + line.size() > PIPE_BUF) {
@@ -234,6 +246,7 @@ bool SizesRun::WritePiece() {
   const Piece& piece = pieces_.front();
   if (piece.fd == STDERR_FILENO || stdout_terminal_) ClearProgress();
   if (!WriteWhole(piece.fd, piece.text, program_)) return false;
+  pending_bytes_ -= piece.text.size();
   pieces_.pop_front();
   return true;
 }
@@ -253,7 +266,10 @@ int SizesRun::Go(Table* table) {
   std::string headings = form_ == Form::kTsv     ? TsvHeadings()
                          : form_ == Form::kTable ? table->Headings()
                                                  : std::string();
-  if (!headings.empty()) pieces_.push_back({.fd = STDOUT_FILENO, .text = std::move(headings)});
+  if (!headings.empty()) {
+    pending_bytes_ += headings.size();
+    pieces_.push_back({.fd = STDOUT_FILENO, .text = std::move(headings)});
+  }
   Clock::time_point next_progress = Clock::now() + std::chrono::seconds(1);
   // Waits for the readers and for standard output in turn, never blocked on either, so that a
   // signal or the progress line is seen to at once.
@@ -263,11 +279,19 @@ int SizesRun::Go(Table* table) {
     std::size_t written = 0, known = 0;
     {
       const std::lock_guard lock(mutex_);
-      while (!slots_.empty() && slots_.front().done) {
+      // What standard output has not taken yet holds the rest back (a record's line is
+      // reckoned by its name, its numbers' texts being short).
+      std::size_t taken_bytes = 0;
+      while (!slots_.empty() && slots_.front().done &&
+             pending_bytes_ + taken_bytes < kMaxPendingBytes) {
+        const Outcome& outcome = slots_.front().outcome;
+        taken_bytes +=
+            outcome.complaint.size() + (outcome.record ? outcome.record->name.size() : 0);
         ready.push_back(std::move(slots_.front().outcome));
         slots_.pop_front();
         ++first_slot_;
       }
+      if (!ready.empty()) room_.notify_one();
       finished = walked_ && slots_.empty();
       written = first_slot_;
       known = first_slot_ + slots_.size();
@@ -317,7 +341,8 @@ int Main(int argc, char** argv, std::string_view program, std::string_view versi
   std::setlocale(LC_ALL, "");
   const Request request = ParseRequest(argc, argv, version);
   if (!request.error.empty()) {
-    const std::string refusal = window_texts::CommandLineRefusal(program, request.error);
+    const std::string refusal =
+        window_texts::CommandLineRefusal(program, ShownOnTerminal(request.error));
     std::fwrite(refusal.data(), 1, refusal.size(), stderr);
     return kRefused;
   }
@@ -333,8 +358,13 @@ int Main(int argc, char** argv, std::string_view program, std::string_view versi
     std::fwrite(refusal.data(), 1, refusal.size(), stderr);
     return kRefused;
   }
-  // A reader that goes away ends the program quietly.
+  // A reader that goes away ends the program quietly, even when the caller had SIGPIPE ignored
+  // or blocked.
   std::signal(SIGPIPE, SIG_DFL);
+  sigset_t broken_pipe;
+  sigemptyset(&broken_pipe);
+  sigaddset(&broken_pipe, SIGPIPE);
+  pthread_sigmask(SIG_UNBLOCK, &broken_pipe, nullptr);
   wake_descriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake_descriptor < 0) {
     std::fprintf(stderr, "%s: %s\n", std::string(program).c_str(), std::strerror(errno));
@@ -344,7 +374,12 @@ int Main(int argc, char** argv, std::string_view program, std::string_view versi
   action.sa_handler = OnEndingSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a signal ends a waiting write or poll at once
-  for (const int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
+  // A signal that the caller has the program ignore stays ignored (nohup, a background job).
+  for (const int signal_number : kEndingSignals) {
+    struct sigaction before {};
+    sigaction(signal_number, nullptr, &before);
+    if (before.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
+  }
 
   const Form form = request.json                                ? Form::kJson
                     : request.tsv || isatty(STDOUT_FILENO) != 1 ? Form::kTsv

@@ -7,10 +7,11 @@ namespace sizes {
 
 // Prints a record for each picture that the command line names, and returns the exit status:
 // 0 when every picture gave a size, 1 when one did not, 2 when the command line or the
-// resolution is refused. The files are read on a few threads, and the records written whole and
-// in the order of the names. SIGINT, SIGTERM and SIGHUP end the run at once, after the record
-// being written, by that signal; a standard output that nobody reads any longer ends it by
-// SIGPIPE. Nothing of GTK is used.
+// resolution is refused. The files are read on a few threads, a bounded way ahead of the
+// output, and the records written whole and in the order of the names. SIGINT, SIGTERM and
+// SIGHUP, unless started ignored, end the run at once by that signal (see WriteWhole in run.cpp
+// for the one record that can then be cut); a standard output that nobody reads any longer ends
+// it by SIGPIPE. Nothing of GTK is used.
 int Main(int argc, char** argv, std::string_view program, std::string_view version);
 
 }  // namespace sizes

@@ -350,9 +350,10 @@ check_full_stdout() {  # pipe, terminal or socket
   yes abcdefghij | tr -d '\n' | head -c 40000 >"$work/long"
   offer_clipboard "$work/long"
   local report rss_early="" rss_end growth
-  # 12 reports, every other one with the long text, are twice what the pipe and the backlog
-  # (64 KiB each) hold together: the backlog is full and dropping lines from the 8th on.
-  for ((report = 1; report <= 12; report++)); do
+  # 20 reports, every other one with the long text, are three times what the pipe and the
+  # backlog (64 KiB each) hold together: the backlog is full and dropping lines from the 8th on,
+  # and the memory is measured over the 12 reports after that.
+  for ((report = 1; report <= 20; report++)); do
     if ((report % 2 == 0)); then
       paste_resolution "$work/long"
       press_button
@@ -368,9 +369,9 @@ check_full_stdout() {  # pipe, terminal or socket
   done
   rss_end=$(awk '/^VmRSS/ {print $2}' "/proc/$program_pid/status")
   growth=$((rss_end - rss_early))
-  echo "resident memory: $rss_early KiB after 8 reports, $rss_end KiB after 12 ($growth KiB more)"
+  echo "resident memory: $rss_early KiB after 8 reports, $rss_end KiB after 20 ($growth KiB more)"
   [ "$max_growth" == - ] || ((growth <= max_growth)) ||
-    fail "resident memory grew by $growth KiB from report 8 to report 12"
+    fail "resident memory grew by $growth KiB from report 8 to report 20"
 
   local reader
   if [ "$1" == pipe ]; then

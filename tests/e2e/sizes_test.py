@@ -12,6 +12,7 @@ import fcntl
 import json
 import os
 import pty
+import resource
 import select
 import shutil
 import signal
@@ -297,6 +298,14 @@ def check_forms():
     check_terminal_safe("an error line", said)
     expect_eq("an error line", said.decode().split("\r\n")[1:],
               ["quillfen: missing \\x1B]0;title\\x07.jpg: " + REASONS["no such file"], ""])
+    # A name that looks like an option (a file named so, from a `*`) is refused by name.
+    status, said = on_terminal([b"--\x1b]0;title\x07"])
+    check_terminal_safe("the refusal of an unknown option", said)
+    expect_eq("the refusal's status", status, 2)
+    # So does the window's command line, before it opens any display.
+    window = subprocess.run(emulator + [program, b"--\x1b]0;title\x07"], capture_output=True)
+    check_terminal_safe("the window's refusal", window.stderr)
+    expect_eq("the window's refusal's status", window.returncode, 1)
 
 
 def check_terminal_safe(what, output):
@@ -426,15 +435,121 @@ def check_interrupt(ending_signal):
 
 def check_closed_output():
     # A reader that takes one line and goes: the program ends quietly, by SIGPIPE, even when it
-    # was started with SIGPIPE ignored (an ignored signal stays ignored across exec).
+    # was started with SIGPIPE ignored or blocked (both stay so across exec).
     names = many_names()
-    process = subprocess.Popen(command(*names), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               restore_signals=False,
-                               preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
-    expect_eq("the first line", process.stdout.readline().decode().rstrip("\n"), HEADINGS)
-    process.stdout.close()
-    err = process.stderr.read()
-    expect_eq("status and errors", (process.wait(), err), (-signal.SIGPIPE, b""))
+    for started_with in (lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN),
+                         lambda: signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGPIPE])):
+        process = subprocess.Popen(command(*names), stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, restore_signals=False,
+                                   preexec_fn=started_with)
+        expect_eq("the first line", process.stdout.readline().decode().rstrip("\n"), HEADINGS)
+        process.stdout.close()
+        err = process.stderr.read()
+        expect_eq("status and errors", (process.wait(), err), (-signal.SIGPIPE, b""))
+
+
+def wait_until_pipe_holds(read_end, size):
+    """Waits until the pipe holds at least `size` bytes that nobody has read."""
+    held = bytearray(4)
+    while True:
+        fcntl.ioctl(read_end, termios.FIONREAD, held)
+        if int.from_bytes(held, sys.byteorder) >= size:
+            return
+        select.select([], [], [], 0.01)
+
+
+def read_all(read_end):
+    out = b""
+    while True:
+        got = os.read(read_end, 65536)
+        if not got:
+            return out
+        out += got
+
+
+def check_hang_up_ignored():
+    # Started with SIGHUP ignored (nohup, or a job that outlives its ssh session): a hang-up in
+    # the middle of the run leaves it running, and it finishes.
+    names = many_names()
+    read_end, write_end = os.pipe()
+    process = subprocess.Popen(command(*names), stdout=write_end, restore_signals=False,
+                               preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+    os.close(write_end)
+    wait_until_pipe_holds(read_end, 32768)  # the run is under way, and waits for its reader
+    process.send_signal(signal.SIGHUP)
+    rows = records(read_all(read_end))
+    expect_eq("status and records", (process.wait(), len(rows)), (0, len(names)))
+
+
+def check_interrupt_long_record():
+    # A record longer than a pipe takes at once (a path of 1250 control bytes, escaped to four
+    # times that), into a pipe of 4 KiB that is not read: SIGTERM while the program waits to
+    # write it ends the run at once.
+    folder = os.path.join(work, *(["\x01" * 250] * 5))
+    os.makedirs(folder)
+    shutil.copy(os.path.join(pictures, "picture.png"), folder)
+    read_end, write_end = os.pipe()
+    fcntl.fcntl(write_end, 1031, 4096)  # F_SETPIPE_SZ
+    process = subprocess.Popen(command("--tsv", "--recursive", work), stdout=write_end)
+    os.close(write_end)
+    wait_until_pipe_holds(read_end, len(HEADINGS) + 1)
+    expect_eq("the headings", os.read(read_end, len(HEADINGS) + 1), HEADINGS.encode() + b"\n")
+    while "pipe_write" not in open(f"/proc/{process.pid}/wchan").read():
+        select.select([], [], [], 0.01)
+    process.send_signal(signal.SIGTERM)
+    expect_eq("status", process.wait(), -signal.SIGTERM)
+
+
+def thread_states(pid):
+    """The state letter of each of the process's threads, and the processor time and bytes read
+    of the whole process."""
+    states, ticks = [], 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        states.append(fields[0])
+        ticks += int(fields[11]) + int(fields[12])
+    with open(f"/proc/{pid}/io") as io:
+        read_bytes = next(line for line in io if line.startswith("rchar:"))
+    return states, ticks, read_bytes
+
+
+def check_memory():
+    # 100 000 pictures (symbolic links to one): the memory held stays bounded whether standard
+    # output takes the records at once or nobody reads it.
+    folder = os.path.join(work, "many")
+    os.makedirs(folder)
+    picture = shutil.copy(os.path.join(pictures, "picture.png"), work)
+    for i in range(100000):
+        os.symlink(picture, os.path.join(folder, f"{i:06}.png"))
+    subprocess.run(command(picture), stdout=subprocess.DEVNULL, check=True)
+    one_peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    bound = one_peak + 8 * 1024  # KiB
+    # Output taken at once: the walk must not run far ahead of the reading.
+    subprocess.run(command(folder), stdout=subprocess.DEVNULL, check=True)
+    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    if peak > bound:
+        fail(f"peak resident memory {peak} KiB, one picture's {one_peak} KiB")
+    # Nobody reads: once the program has nothing left to do but wait for its reader (all its
+    # threads asleep, nothing read between two looks), what it holds is bounded.
+    read_end, write_end = os.pipe()
+    process = subprocess.Popen(command(folder), stdout=write_end)
+    os.close(write_end)
+    wait_until_pipe_holds(read_end, 32768)
+    before = None
+    while True:
+        now = thread_states(process.pid)
+        if set(now[0]) == {"S"} and now == before:
+            break
+        before = now
+        select.select([], [], [], 0.01)
+    with open(f"/proc/{process.pid}/status") as status:
+        resident = int(next(line for line in status if line.startswith("VmRSS:")).split()[1])
+    print(f"resident {resident} KiB while output waits; peak {peak} KiB with output taken; one picture {one_peak} KiB")
+    if resident > bound:
+        fail(f"{resident} KiB resident while output waits, one picture's peak {one_peak} KiB")
+    rows = records(read_all(read_end))
+    expect_eq("status and records", (process.wait(), len(rows)), (0, 100000))
 
 
 try:
@@ -449,6 +564,9 @@ try:
         "interrupt": lambda: check_interrupt(signal.SIGINT),
         "terminate": lambda: check_interrupt(signal.SIGTERM),
         "closed-output": check_closed_output,
+        "hang-up-ignored": check_hang_up_ignored,
+        "interrupt-long-record": check_interrupt_long_record,
+        "memory": check_memory,
     }[case]()
 finally:
     shutil.rmtree(work, ignore_errors=True)
