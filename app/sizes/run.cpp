@@ -71,18 +71,15 @@ bool WriteWhole(int fd, std::string_view text, std::string_view program) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t written = write(fd, text.data() + done, text.size() - done);
-    if (interrupting_signal != 0 && (written >= 0 || errno == EINTR) &&
-        done + static_cast<std::size_t>(std::max<ssize_t>(written, 0)) < text.size()) {
-      return false;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) {
+    if (written >= 0) {
+      done += static_cast<std::size_t>(written);
+    } else if (errno != EINTR) {
       // A pipe that nobody reads any longer ends the program by SIGPIPE before this.
       const std::string line = std::string(program) + ": " + std::strerror(errno) + "\n";
       [[maybe_unused]] const ssize_t said = write(STDERR_FILENO, line.data(), line.size());
       std::_Exit(EXIT_FAILURE);
     }
-    done += static_cast<std::size_t>(written);
+    if (done < text.size() && interrupting_signal != 0) return false;
   }
   return true;
 }
