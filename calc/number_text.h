@@ -25,6 +25,11 @@ std::string FormatNumber64(double value);
 // The value truncated toward zero, still an 80-bit value (so -0.5 gives negative zero).
 Extended WholePart(Extended value);
 
+// The whole part of the value as FormatNumber80 writes it: rounded to its 15 significant digits
+// first, then truncated toward zero, so that 49.99999999999999999 (written "50") gives 50. A value
+// that FormatNumber80 writes with an exponent, and an infinity or NaN, give WholePart's answer.
+Extended WholePartAsWritten(Extended value);
+
 // The same texts computed by a given backend (X87Extended or SoftExtended), for comparing the
 // backends in one program.
 template <ExtendedFloat Float>

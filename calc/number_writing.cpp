@@ -135,6 +135,20 @@ std::string FormatNumber64(double value) { return Format(Extended(value), kWritt
 
 Extended WholePart(Extended value) { return Truncate(value); }
 
+Extended WholePartAsWritten(Extended value) {
+  if (SpecialText(value)) return WholePart(value);
+  const DecimalForm form = detail::DecimalFormOf(value, kWritten80<Extended>.rounding_bias);
+  // Written with an exponent, the value has no more digits than its whole part already shows.
+  if (form.exponent >= form.count) return WholePart(value);
+  std::uint64_t whole = 0;
+  for (int place = 0; place <= form.exponent; ++place) {
+    whole = whole * 10 + static_cast<std::uint64_t>(form.digits[place] - '0');
+  }
+  // Exact: at most 16 digits, well within the 64-bit significand.
+  const Extended magnitude = whole;
+  return form.negative ? -magnitude : magnitude;
+}
+
 template <ExtendedFloat Float>
 std::string FormatNumber80In(Float value) {
   return Format(value, kWritten80<Float>);

@@ -29,13 +29,16 @@ void PrintSizeCalculator::Calculate(PrintSizeTexts& texts) {
   const Extended width = Extended(PixelWidth) / Extended(Dpi) * kLengthFactor;
   const Extended height = Extended(PixelHeight) / Extended(Dpi) * kLengthFactor;
 
-  texts.ShowWholeSize(FormatNumber80(WholePart(width)), FormatNumber80(WholePart(height)));
+  // The whole centimetres never contradict the precise line below them: a length of exactly 50 cm
+  // that the division leaves a hair below 50 shows as 50 in both.
+  texts.ShowWholeSize(FormatNumber80(WholePartAsWritten(width)),
+                      FormatNumber80(WholePartAsWritten(height)));
   texts.ShowPreciseSize(FormatNumber80(width), FormatNumber80(height));
 
   const double doubled_dpi = NarrowTo64(kResolutionMultiplier * Extended(Dpi));
   texts.ShowDoubledResolutionSize(FormatNumber64(doubled_dpi),
-                                  FormatNumber80(WholePart(width / kLengthDivisor)),
-                                  FormatNumber80(WholePart(height / kLengthDivisor)));
+                                  FormatNumber80(WholePartAsWritten(width / kLengthDivisor)),
+                                  FormatNumber80(WholePartAsWritten(height / kLengthDivisor)));
 
   RefreshMegapixels(texts);
 }

@@ -251,6 +251,42 @@ INSTANTIATE_TEST_SUITE_P(
                       WholePartCase{kInf, kInf}, WholePartCase{-kInf, -kInf},
                       WholePartCase{kNaN, kNaN}));
 
+// The whole part of what FormatNumber80 writes: the value rounded to 15 digits, then cut.
+struct WholePartAsWrittenCase {
+  Extended value;
+  const char* written;
+  const char* whole;
+};
+
+void PrintTo(const WholePartAsWrittenCase& c, std::ostream* out) { *out << c.written; }
+
+class WholePartAsWrittenOf : public ::testing::TestWithParam<WholePartAsWrittenCase> {};
+
+TEST_P(WholePartAsWrittenOf, IsTheWholePartOfTheWrittenValue) {
+  EXPECT_EQ(FormatNumber80(GetParam().value), GetParam().written);
+  EXPECT_EQ(FormatNumber80(WholePartAsWritten(GetParam().value)), GetParam().whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, WholePartAsWrittenOf,
+    ::testing::Values(
+        WholePartAsWrittenCase{49.99999999999999999L, "50", "50"},
+        WholePartAsWrittenCase{-49.99999999999999999L, "-50", "-50"},
+        WholePartAsWrittenCase{50.8L, "50.8", "50"},
+        WholePartAsWrittenCase{49.9999999999999L, "49.9999999999999", "49"},
+        WholePartAsWrittenCase{-16.9L, "-16.9", "-16"},
+        WholePartAsWrittenCase{0.999999999999999999L, "1", "1"},
+        WholePartAsWrittenCase{0.4L, "0.4", "0"}, WholePartAsWrittenCase{-0.4L, "-0.4", "0"},
+        WholePartAsWrittenCase{0.000001L, "1E-6", "0"},
+        WholePartAsWrittenCase{99999999999999.99999L, "100000000000000", "100000000000000"},
+        WholePartAsWrittenCase{123456789012345.4L, "123456789012345", "123456789012345"},
+        // Rounded up to 10^15, which the writer writes with an exponent when it stands alone.
+        WholePartAsWrittenCase{999999999999999.9L, "1000000000000000", "1E15"},
+        // Written with an exponent: the value's own whole part, as before.
+        WholePartAsWrittenCase{1234567890123456.7L, "1.23456789012346E15", "1.23456789012346E15"},
+        WholePartAsWrittenCase{1e20L, "1E20", "1E20"}, WholePartAsWrittenCase{kInf, "+Inf", "+Inf"},
+        WholePartAsWrittenCase{-kInf, "-Inf", "-Inf"}, WholePartAsWrittenCase{kNaN, "Nan", "Nan"}));
+
 // The special values are told by their bits, whatever the x87 unit makes of the encoding.
 TEST(Writers, TellInfinityFromNaNByTheBitsBelowTheIntegerBit) {
   auto with_bits = [](std::uint64_t significand, std::uint16_t sign_and_exponent) {

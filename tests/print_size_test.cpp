@@ -171,6 +171,41 @@ INSTANTIATE_TEST_SUITE_P(
         CalculateCase{" 300\t", "2048", "1536",
                       Expect("17", "13", "17.3397333333333", "13.0048", "600", "8", "6")}));
 
+// Where the exact size is a whole number of centimetres, the division may land a hair below it
+// (49.99999999999999999): the whole line shows what the precise line shows, 50, not 49. So does
+// the line at twice the resolution, whose halves are rounded the same way. A size typed just below
+// a whole number keeps its whole part.
+INSTANTIATE_TEST_SUITE_P(
+    WholeCentimetres, Calculate,
+    ::testing::Values(
+        CalculateCase{"254", "5000", "2500", Expect("50", "25", "50", "25", "508", "25", "12")},
+        CalculateCase{"127", "350", "700", Expect("7", "14", "7", "14", "254", "3", "7")},
+        CalculateCase{"127", "1250", "1550", Expect("25", "31", "25", "31", "254", "12", "15")},
+        CalculateCase{"508", "1400", "2800", Expect("7", "14", "7", "14", "1016", "3", "7")},
+        CalculateCase{"25.4", "500", "30", Expect("50", "3", "50", "3", "50.8", "25", "1")},
+        CalculateCase{"50.8", "1270", "2540",
+                      Expect("63", "127", "63.5", "127", "101.6", "31", "63")},
+        CalculateCase{
+            "254", "4999.99999999998", "2499.99999999998",
+            Expect("49", "24", "49.9999999999998", "24.9999999999998", "508", "24", "12")}));
+
+// The whole line is the precise line cut at its point, for every picture up to 20000 pixels at
+// the resolutions where exact whole sizes are common (a tenth of an inch, or 2.54 cm, a pixel).
+TEST(Calculate, WholeLineIsThePreciseLineCutAtItsPoint) {
+  for (const char* resolution : {"25.4", "50.8", "127", "254", "508"}) {
+    for (int pixels = 1; pixels <= 20000; ++pixels) {
+      FakeWindow window;
+      window.resolution = resolution;
+      window.width = window.height = std::to_string(pixels);
+      PrintSizeCalculator calculator;
+      calculator.Calculate(window);
+      const std::string& precise = window.precise[0];
+      ASSERT_EQ(window.whole[0], precise.substr(0, precise.find('.')))
+          << resolution << " dpi, " << pixels << " px";
+    }
+  }
+}
+
 TEST(Calculate, RefreshesTheReadoutFromTheCurrentTexts) {
   FakeWindow window;
   PrintSizeCalculator calculator;
