@@ -63,7 +63,9 @@ TForm::TForm(const FormDescription& description, std::span<const PublishedMethod
   window_.Connect("delete-event", G_CALLBACK(WindowDeleted), this);
   window_.Connect("destroy", G_CALLBACK(WindowDestroyed), this);
 
+  controls_.reserve(description.controls.size());
   for (const ControlDescription& control : description.controls) BuildControl(control);
+  PlaceControls();
   LinkCaptionsToFields();
   SetFocusChain();
   if (!description.icon.empty()) {
@@ -88,10 +90,21 @@ void TForm::BuildControl(const ControlDescription& description) {
       break;
     }
   }
-  controls_.reserve(controls_.size() + 1);
-  gtk_fixed_put(GTK_FIXED(client_), control->Widget(), scale_.Edge(description.left),
-                scale_.Edge(description.top));
   controls_.push_back(std::move(control));
+}
+
+// GTK takes the control under the pointer, for a drop, to be the first child of the client area
+// that covers the point, and the caption strips lie under the upper fields. So the fields and the
+// button go in before the captions, and text dropped on a field reaches that field.
+void TForm::PlaceControls() {
+  for (const bool captions : {false, true}) {
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+      const ControlDescription& description = description_.controls[i];
+      if ((description.control_class == ControlClass::TLabel) != captions) continue;
+      gtk_fixed_put(GTK_FIXED(client_), controls_[i]->Widget(), scale_.Edge(description.left),
+                    scale_.Edge(description.top));
+    }
+  }
 }
 
 int TForm::ClientWidth() const { return scale_.Edge(description_.client_width); }

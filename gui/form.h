@@ -45,6 +45,7 @@ class TForm : public TObject {
 
  private:
   void BuildControl(const ControlDescription& description);
+  void PlaceControls();
   TNotifyEvent BindHandler(std::string_view name);
   void LinkCaptionsToFields();
   void SetFocusChain();

@@ -787,14 +787,32 @@ check_drop_actions() {
       wait_for "the width field to show 2048 again" field_shows 2048
     fi
   done
-  # Plain text dropped on a field goes in as text: here after the end of the first result line.
-  start_drag_source --text 'dropped text'
-  drag_to 440 172
-  expect_eq "the answer to a drag of text" "$answer" copy
-  latest_drag_says 'ended copy' || fail "a drag of text: $seen"
+  # Plain text dropped on a field goes into that field, after its text here, the upper fields'
+  # included, over which the caption strips lie. The drops are at each field's right end, and the
+  # focus waits on the button, clicked (with the width of 2048 typed back), so that no field has
+  # its text selected, as entering one by Tab does (a drop on a selection replaces it): End
+  # takes the selection from the width field, which has the focus.
+  xdotool key End
+  press_button
+  start_drag_source --text 'dropped'
+  local field
+  for field in Edit1:412:20 Edit2:340:68 Edit3:340:100 Edit4:440:172 Edit5:440:200 \
+    Edit6:440:230; do
+    IFS=: read -r name x y <<<"$field"
+    drag_to "$x" "$y"
+    expect_eq "the answer to a drag of text onto $name" "$answer" copy
+    latest_drag_says 'ended copy' || fail "a drag of text onto $name: $seen"
+  done
   stop_drag_source
   x_focus "$window"
-  expect_field_after_tabs "the first result line" 3 'Размер печатаемого снимка: 0 см x 3 смdropped text'
+  expect_field_after_tabs "the first result line" 1 'Размер печатаемого снимка: 17 см x 3 смdropped'
+  expect_field_after_tabs "the second result line" 1 \
+    'Точнее: 17.3397333333333 см x 3.38666666666667 смdropped'
+  expect_field_after_tabs "the third result line" 1 \
+    'Размер снимка при dpi 600 составит: 8 см x 1 смdropped'
+  expect_field_after_tabs "the resolution field" 1 300dropped
+  expect_field_after_tabs "the width field" 1 2048dropped
+  expect_field_after_tabs "the height field" 1 400dropped
   expect_no_dialog "for the drags"
   [ -s "$work/stdout" ] && fail "the program wrote to standard output"
   expect_stderr_only
