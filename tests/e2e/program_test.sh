@@ -237,6 +237,15 @@ check_calculate() {
   xdotool key Tab type 'my note'
   press_button
   expect_field_after_tabs "Edit5 after a click" 2 'Точнее: 17.3397333333333 см x 13.0048 см'
+  # Exactly 50 x 25 cm, which the division leaves a hair below 50 and 25: whole on every line.
+  xdotool key Tab Tab type 254
+  xdotool key Tab type 5000
+  xdotool key Tab type 2500
+  press_button
+  expect_field_after_tabs "the whole line at 254 dpi" 1 'Размер печатаемого снимка: 50 см x 25 см'
+  expect_field_after_tabs "the precise line at 254 dpi" 1 'Точнее: 50 см x 25 см'
+  expect_field_after_tabs "the doubled line at 254 dpi" 1 \
+    'Размер снимка при dpi 508 составит: 25 см x 12 см'
   expect_no_dialog "after the clicks"
   [ -s "$work/stdout" ] && fail "the program wrote to standard output"
   expect_stderr_only

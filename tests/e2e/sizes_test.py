@@ -41,6 +41,9 @@ WINDOW_TEXTS = {
     ("2.5", 2048, 1536): ["3.145728", "2080", "1560", "2080.768", "1560.576", "5", "1040", "780"],
     ("0", 2048, 1536): ["3.145728", "+Inf", "+Inf", "+Inf", "+Inf", "0", "+Inf", "+Inf"],
     ("300", 3024, 4032): ["12.192768", "25", "34", "25.6032", "34.1376", "600", "12", "17"],
+    # Exact whole sizes that the division leaves a hair below: whole in every field.
+    ("254", 5000, 2500): ["12.5", "50", "25", "50", "25", "508", "25", "12"],
+    ("127", 350, 700): ["0.245", "7", "14", "7", "14", "254", "3", "7"],
 }
 
 REASONS = {
@@ -122,6 +125,14 @@ def check_records():
     phone = os.path.join(pictures, "phone.jpg")
     status, out, err = run(phone)
     expect_eq("phone.jpg", records(out), [[phone, "3024", "4032"] + WINDOW_TEXTS[("300", 3024, 4032)]])
+    for resolution, width, height in [("254", 5000, 2500), ("127", 350, 700)]:
+        name = os.path.join(work, f"{width}x{height}.png")
+        subprocess.run(["convert", "-size", f"{width}x{height}", "xc:gray", name], check=True)
+        status, out, err = run("--dpi", resolution, "--json", name)
+        record = json.loads(out)
+        expect_eq(f"{name} at {resolution} dpi", (status, err, [record[field] for field in FIELDS]),
+                  (0, "", [name, str(width), str(height)] +
+                   WINDOW_TEXTS[(resolution, width, height)]))
 
 
 def check_orientation():
