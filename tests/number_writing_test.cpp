@@ -161,17 +161,106 @@ TEST(Writers, AgreeWithIntegerArithmeticOnRandomIntegers) {
   }
 }
 
-TEST(Writers, TextReadsBackWithinHalfAUnitOfTheFifteenthDigit) {
-  std::mt19937_64 random(4932);
-  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
-  std::uniform_int_distribution<int> exponent(-4900, 4900);
-  for (int i = 0; i < 20000; ++i) {
-    const Extended power = ParseNumber("1e" + std::to_string(exponent(random)));
-    const Extended value = Extended(mantissa(random)) * power * (random() % 2 ? -1 : 1);
-    const Extended read_back = ParseNumber(FormatNumber80(value));
-    ASSERT_LE(Abs(read_back - value), Abs(value) * 5.5e-15L) << FormatNumber80(value);
-  }
+// Values given by their bits across the whole range, and their texts, worked out on exact
+// rationals by tests/data/number_text_cases.py (`python3 tests/data/number_text_cases.py writing`
+// prints the table): 15 significant digits rounded half up, in the general format. The writer
+// reaches the digits through rounded steps, so the values drawn keep away from a half at the
+// 15th digit, where its rounding may go either way.
+struct WrittenCase {
+  std::uint16_t sign_and_exponent;
+  std::uint64_t significand;
+  const char* text;
+};
+
+void PrintTo(const WrittenCase& c, std::ostream* out) { *out << c.text; }
+
+class WrittenText : public ::testing::TestWithParam<WrittenCase> {};
+
+TEST_P(WrittenText, IsTheValueToFifteenDigits) {
+  const WrittenCase& c = GetParam();
+  const Extended value = ExtendedBits{c.significand, c.sign_and_exponent}.Value();
+  EXPECT_EQ(FormatNumber80(value), c.text) << testing::Describe(value);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, WrittenText,
+    ::testing::Values(
+        WrittenCase{0x7ffe, 0xffffffffffffffff, "1.18973149535723E4932"},  // largest
+        WrittenCase{0x7ffe, 0x8000000000000000, "5.94865747678616E4931"},  // 2^16383
+        WrittenCase{0x4063, 0x8000000000000000, "1.26765060022823E30"},    // 2^100
+        WrittenCase{0x4034, 0x8000000000000000, "9.00719925474099E15"},    // 2^53
+        WrittenCase{0x3fee, 0x8000000000000000, "7.62939453125E-6"},  // 2^-17, exact in 12 digits
+        WrittenCase{0x3f9b, 0x8000000000000000, "7.88860905221012E-31"},    // 2^-100
+        WrittenCase{0x817f, 0x8000000000000000, "-3.3118402219455E-4817"},  // -2^-16000
+        WrittenCase{0x3136, 0xd0ca70050a3ad323, "6.51579994726488E-1140"},
+        WrittenCase{0x580e, 0xfcbbe0914c384397, "2.18371931773625E1854"},
+        WrittenCase{0x8cf6, 0xc884b6e260ceee30, "-1.73001928673374E-3933"},
+        WrittenCase{0x84db, 0xcff4a2fca0fd86b9, "-4.13643612761262E-4558"},
+        WrittenCase{0x4cf3, 0xc72d1cd5e3096301, "2.55560153800972E998"},
+        WrittenCase{0xfea2, 0x8ed99c8c2b7f153f, "-1.15784622424184E4827"},
+        WrittenCase{0xb757, 0x9041577f481f3306, "-9.32075818007931E-668"},
+        WrittenCase{0xd5bf, 0xa5e491e471c0530f, "-1.7686160369734E1676"},
+        WrittenCase{0x617b, 0x8f1a28f1a9dc759e, "3.00302628700995E2580"},
+        WrittenCase{0x49ae, 0x85666637f65ce3f4, "1.86769132646234E746"},
+        WrittenCase{0xf6da, 0x86a4316bb0056b2f, "-2.43331140123946E4227"},
+        WrittenCase{0xf70a, 0xade3a5fb35b7bcf9, "-8.84568906480624E4241"},
+        WrittenCase{0x24a4, 0xf6c254d108c251c7, "1.48594790791244E-2108"},
+        WrittenCase{0x32e6, 0xdf52d42aa25bfd83, "7.72945889057162E-1010"},
+        WrittenCase{0x2c32, 0xca6015a73877e7af, "1.89626740683624E-1526"},
+        WrittenCase{0x5c8d, 0x82df3a6ea990cb55, "3.45863733186233E2200"},
+        WrittenCase{0xd88d, 0xe76fe94c3f75db6b, "-3.40232544781297E1892"},
+        WrittenCase{0x27b2, 0xd7bb0427b25677e3, "3.30444569794779E-1873"},
+        WrittenCase{0x106b, 0xc0fe08d6798777e8, "4.29519489966874E-3667"},
+        WrittenCase{0xc81e, 0xd3d748267de8e1b6, "-1.14857912853611E626"},
+        WrittenCase{0x501b, 0x991777da306aff27, "3.35307846501932E1241"},
+        WrittenCase{0xe6dd, 0xf17dea1804c34204, "-3.3431000289105E2995"},
+        WrittenCase{0xb5f7, 0x87276cf7bf7df34f, "-9.51897288168982E-774"},
+        WrittenCase{0x3cce, 0xacad8d2b8d673e64, "1.54354899795202E-246"},
+        WrittenCase{0x1eaf, 0xf14cdf117cf85c58, "1.23465275983898E-2567"},
+        WrittenCase{0x195d, 0xa430d96f5f0ac49f, "8.34606532372008E-2978"},
+        WrittenCase{0xb64f, 0xe6c5286196e1a495, "-5.03014392134178E-747"},
+        WrittenCase{0xbdba, 0xe79e69d302c0c007, "-2.28631655495183E-175"},
+        WrittenCase{0x4414, 0xe6a19a0dcbac9879, "6.79287565943068E314"},
+        WrittenCase{0x4ef6, 0x8c788d71ae9e051b, "1.93325797141127E1153"},
+        WrittenCase{0x403a, 0xe37de05be5f6067b, "1.0245315565002E18"},
+        WrittenCase{0x8693, 0xe9abec7799457e2f, "-1.31965272616417E-4425"},
+        WrittenCase{0xcc30, 0x8bdfbf2df1c32e94, "-3.57390929639059E939"},
+        WrittenCase{0xa928, 0xee8b7dca03156470, "-1.4059681981295E-1760"},
+        WrittenCase{0x57ba, 0xf72508d50722cf17, "1.10398946937005E1829"},
+        WrittenCase{0x8129, 0xb46bb32c9a5abbf7, "-6.03345599561236E-4843"},
+        WrittenCase{0xd1eb, 0xa2797fb8b865bbad, "-1.69510118250596E1381"},
+        WrittenCase{0x50a7, 0xd510b76e14993ef6, "6.50435543058878E1283"},
+        WrittenCase{0x8efc, 0x98b62caa36160b95, "-1.1305935822933E-3777"},
+        WrittenCase{0xb55d, 0xcac790bf0998e936, "-6.25411687713466E-820"},
+        WrittenCase{0x3feb, 0x9a3a08834a7f5ff5, "1.14907840189238E-6"},
+        WrittenCase{0x3fee, 0xc6028203780bdc6a, "0.00001180230357345"},
+        WrittenCase{0xbff1, 0xdbc38559cb175caf, "-0.000104791523705027"},
+        WrittenCase{0xbff4, 0xed63e9af8de48053, "-0.000905572069212728"},
+        WrittenCase{0xbff7, 0x8107367a68a5b596, "-0.00393762741152164"},
+        WrittenCase{0x3ffa, 0xcc1c40840686f889, "0.0498316307206623"},
+        WrittenCase{0x3ffd, 0xde7d92c8f2909eae, "0.434551798848845"},
+        WrittenCase{0x4000, 0xe7d5a7eb62aa7d02, "3.62241552340371"},
+        WrittenCase{0xc003, 0x9f28ac504613b089, "-19.8948599120508"},
+        WrittenCase{0x4006, 0xca15c3f35a0d85f4, "202.085021218763"},
+        WrittenCase{0x4009, 0xd916746cbcf306a5, "1736.70171200661"},
+        WrittenCase{0x400c, 0xfcab61577778778b, "16170.8450602214"},
+        WrittenCase{0x400f, 0xe80e086558c62bb3, "118812.065592858"},
+        WrittenCase{0xc012, 0x80b64f3ebadcd6db, "-527204.952814925"},
+        WrittenCase{0x4015, 0xabc5eb9eade8a61d, "5628661.80992057"},
+        WrittenCase{0xc018, 0xfeba806c1ba5f1fd, "-66775553.6891875"},
+        WrittenCase{0xc01b, 0xa0774b57e4ca4a53, "-336521578.986714"},
+        WrittenCase{0xc01e, 0x84aeeeddca786dac, "-2226056925.7909"},
+        WrittenCase{0xc021, 0xebfee45f5b97e163, "-31674802938.8623"},
+        WrittenCase{0x4024, 0xd11ff5b401409b6d, "224546090240.313"},
+        WrittenCase{0x4027, 0xcc4a4156ff59da08, "1754838248958.7"},
+        WrittenCase{0x402a, 0x8600ca068c0f7ee4, "9208621721792.97"},
+        WrittenCase{0x402d, 0xe5c4e1ae8a11c9ea, "126316881331465"},
+        WrittenCase{0x4030, 0xae8ff8f4c746fff0, "767733521390876"},
+        WrittenCase{0x0000, 0x000000000000cdbe, "1.9199265934425E-4946"},    // subnormal
+        WrittenCase{0x8000, 0x0000000000003b8f, "-5.55783572626121E-4947"},  // subnormal
+        WrittenCase{0x8000, 0x0000002c56a44013, "-6.94163242019562E-4940"},  // subnormal
+        WrittenCase{0x8000, 0x00000000000003b2, "-3.44835875716082E-4948"}   // subnormal
+        ));
 
 // The fraction's digits on integers against the same steps in the extended arithmetic: every
 // intermediate value bit for bit, and every digit.
