@@ -164,8 +164,8 @@ TEST(Writers, AgreeWithIntegerArithmeticOnRandomIntegers) {
 // Values given by their bits across the whole range, and their texts, worked out on exact
 // rationals by tests/data/number_text_cases.py (`python3 tests/data/number_text_cases.py writing`
 // prints the table): 15 significant digits rounded half up, in the general format. The writer
-// reaches the digits through rounded steps, so the values drawn keep away from a half at the
-// 15th digit, where its rounding may go either way.
+// reaches the digits through rounded steps, up to one for each power of ten, so the values keep
+// away from a half at the 15th digit by more than those steps can move them.
 struct WrittenCase {
   std::uint16_t sign_and_exponent;
   std::uint64_t significand;
@@ -189,77 +189,105 @@ INSTANTIATE_TEST_SUITE_P(
         WrittenCase{0x7ffe, 0x8000000000000000, "5.94865747678616E4931"},  // 2^16383
         WrittenCase{0x4063, 0x8000000000000000, "1.26765060022823E30"},    // 2^100
         WrittenCase{0x4034, 0x8000000000000000, "9.00719925474099E15"},    // 2^53
+        WrittenCase{0x403e, 0xffffffffffffffff, "1.84467440737096E19"},    // 2^64 - 1
         WrittenCase{0x3fee, 0x8000000000000000, "7.62939453125E-6"},  // 2^-17, exact in 12 digits
         WrittenCase{0x3f9b, 0x8000000000000000, "7.88860905221012E-31"},    // 2^-100
         WrittenCase{0x817f, 0x8000000000000000, "-3.3118402219455E-4817"},  // -2^-16000
-        WrittenCase{0x3136, 0xd0ca70050a3ad323, "6.51579994726488E-1140"},
-        WrittenCase{0x580e, 0xfcbbe0914c384397, "2.18371931773625E1854"},
-        WrittenCase{0x8cf6, 0xc884b6e260ceee30, "-1.73001928673374E-3933"},
-        WrittenCase{0x84db, 0xcff4a2fca0fd86b9, "-4.13643612761262E-4558"},
-        WrittenCase{0x4cf3, 0xc72d1cd5e3096301, "2.55560153800972E998"},
-        WrittenCase{0xfea2, 0x8ed99c8c2b7f153f, "-1.15784622424184E4827"},
-        WrittenCase{0xb757, 0x9041577f481f3306, "-9.32075818007931E-668"},
-        WrittenCase{0xd5bf, 0xa5e491e471c0530f, "-1.7686160369734E1676"},
-        WrittenCase{0x617b, 0x8f1a28f1a9dc759e, "3.00302628700995E2580"},
-        WrittenCase{0x49ae, 0x85666637f65ce3f4, "1.86769132646234E746"},
-        WrittenCase{0xf6da, 0x86a4316bb0056b2f, "-2.43331140123946E4227"},
-        WrittenCase{0xf70a, 0xade3a5fb35b7bcf9, "-8.84568906480624E4241"},
-        WrittenCase{0x24a4, 0xf6c254d108c251c7, "1.48594790791244E-2108"},
-        WrittenCase{0x32e6, 0xdf52d42aa25bfd83, "7.72945889057162E-1010"},
-        WrittenCase{0x2c32, 0xca6015a73877e7af, "1.89626740683624E-1526"},
-        WrittenCase{0x5c8d, 0x82df3a6ea990cb55, "3.45863733186233E2200"},
-        WrittenCase{0xd88d, 0xe76fe94c3f75db6b, "-3.40232544781297E1892"},
-        WrittenCase{0x27b2, 0xd7bb0427b25677e3, "3.30444569794779E-1873"},
-        WrittenCase{0x106b, 0xc0fe08d6798777e8, "4.29519489966874E-3667"},
-        WrittenCase{0xc81e, 0xd3d748267de8e1b6, "-1.14857912853611E626"},
-        WrittenCase{0x501b, 0x991777da306aff27, "3.35307846501932E1241"},
-        WrittenCase{0xe6dd, 0xf17dea1804c34204, "-3.3431000289105E2995"},
-        WrittenCase{0xb5f7, 0x87276cf7bf7df34f, "-9.51897288168982E-774"},
-        WrittenCase{0x3cce, 0xacad8d2b8d673e64, "1.54354899795202E-246"},
-        WrittenCase{0x1eaf, 0xf14cdf117cf85c58, "1.23465275983898E-2567"},
-        WrittenCase{0x195d, 0xa430d96f5f0ac49f, "8.34606532372008E-2978"},
-        WrittenCase{0xb64f, 0xe6c5286196e1a495, "-5.03014392134178E-747"},
-        WrittenCase{0xbdba, 0xe79e69d302c0c007, "-2.28631655495183E-175"},
-        WrittenCase{0x4414, 0xe6a19a0dcbac9879, "6.79287565943068E314"},
-        WrittenCase{0x4ef6, 0x8c788d71ae9e051b, "1.93325797141127E1153"},
-        WrittenCase{0x403a, 0xe37de05be5f6067b, "1.0245315565002E18"},
-        WrittenCase{0x8693, 0xe9abec7799457e2f, "-1.31965272616417E-4425"},
-        WrittenCase{0xcc30, 0x8bdfbf2df1c32e94, "-3.57390929639059E939"},
-        WrittenCase{0xa928, 0xee8b7dca03156470, "-1.4059681981295E-1760"},
-        WrittenCase{0x57ba, 0xf72508d50722cf17, "1.10398946937005E1829"},
-        WrittenCase{0x8129, 0xb46bb32c9a5abbf7, "-6.03345599561236E-4843"},
-        WrittenCase{0xd1eb, 0xa2797fb8b865bbad, "-1.69510118250596E1381"},
-        WrittenCase{0x50a7, 0xd510b76e14993ef6, "6.50435543058878E1283"},
-        WrittenCase{0x8efc, 0x98b62caa36160b95, "-1.1305935822933E-3777"},
-        WrittenCase{0xb55d, 0xcac790bf0998e936, "-6.25411687713466E-820"},
-        WrittenCase{0x3feb, 0x9a3a08834a7f5ff5, "1.14907840189238E-6"},
-        WrittenCase{0x3fee, 0xc6028203780bdc6a, "0.00001180230357345"},
-        WrittenCase{0xbff1, 0xdbc38559cb175caf, "-0.000104791523705027"},
-        WrittenCase{0xbff4, 0xed63e9af8de48053, "-0.000905572069212728"},
-        WrittenCase{0xbff7, 0x8107367a68a5b596, "-0.00393762741152164"},
-        WrittenCase{0x3ffa, 0xcc1c40840686f889, "0.0498316307206623"},
-        WrittenCase{0x3ffd, 0xde7d92c8f2909eae, "0.434551798848845"},
-        WrittenCase{0x4000, 0xe7d5a7eb62aa7d02, "3.62241552340371"},
-        WrittenCase{0xc003, 0x9f28ac504613b089, "-19.8948599120508"},
-        WrittenCase{0x4006, 0xca15c3f35a0d85f4, "202.085021218763"},
-        WrittenCase{0x4009, 0xd916746cbcf306a5, "1736.70171200661"},
-        WrittenCase{0x400c, 0xfcab61577778778b, "16170.8450602214"},
-        WrittenCase{0x400f, 0xe80e086558c62bb3, "118812.065592858"},
-        WrittenCase{0xc012, 0x80b64f3ebadcd6db, "-527204.952814925"},
-        WrittenCase{0x4015, 0xabc5eb9eade8a61d, "5628661.80992057"},
-        WrittenCase{0xc018, 0xfeba806c1ba5f1fd, "-66775553.6891875"},
-        WrittenCase{0xc01b, 0xa0774b57e4ca4a53, "-336521578.986714"},
-        WrittenCase{0xc01e, 0x84aeeeddca786dac, "-2226056925.7909"},
-        WrittenCase{0xc021, 0xebfee45f5b97e163, "-31674802938.8623"},
-        WrittenCase{0x4024, 0xd11ff5b401409b6d, "224546090240.313"},
-        WrittenCase{0x4027, 0xcc4a4156ff59da08, "1754838248958.7"},
-        WrittenCase{0x402a, 0x8600ca068c0f7ee4, "9208621721792.97"},
-        WrittenCase{0x402d, 0xe5c4e1ae8a11c9ea, "126316881331465"},
-        WrittenCase{0x4030, 0xae8ff8f4c746fff0, "767733521390876"},
-        WrittenCase{0x0000, 0x000000000000cdbe, "1.9199265934425E-4946"},    // subnormal
-        WrittenCase{0x8000, 0x0000000000003b8f, "-5.55783572626121E-4947"},  // subnormal
-        WrittenCase{0x8000, 0x0000002c56a44013, "-6.94163242019562E-4940"},  // subnormal
-        WrittenCase{0x8000, 0x00000000000003b2, "-3.44835875716082E-4948"}   // subnormal
+        WrittenCase{0x4030, 0xe35fa9319fffe666, "1000000000000000"},  // nearest 999999999999999.6
+        WrittenCase{0xc005, 0xc7ffffffffffe97b, "-100"},              // nearest -99.99999999999996
+        WrittenCase{0x3fee, 0xa7c5ac471b47823f, "0.00001"},  // nearest 9.9999999999999996e-6
+        WrittenCase{0x3feb, 0x8637bd05af6c6833, "1E-6"},     // nearest 9.9999999999999996e-7
+        WrittenCase{0x414b, 0x924d692ca61be5b3, "1E100"},    // nearest 9.9999999999999996e99
+        WrittenCase{0xb136, 0xc3620a05b81a1b33, "-6.09737827469486E-1140"},
+        WrittenCase{0xd80e, 0xed2e6a1bf9e42fcb, "-2.04933889160153E1854"},
+        WrittenCase{0x8cf6, 0xac2730d011868dbd, "-1.4852908278915E-3933"},
+        WrittenCase{0x04db, 0xa19d77e57b18f63c, "3.21467921157063E-4558"},
+        WrittenCase{0x4cf3, 0x9017a548ace6fad7, "1.84882848618467E998"},
+        WrittenCase{0x7ea2, 0xa34ef95b20f93886, "1.32366861564079E4827"},
+        WrittenCase{0xb757, 0xf1eb82654c129f8a, "-1.5631164665789E-667"},
+        WrittenCase{0xd5bf, 0x84e28d48527e9f02, "-1.41671256110167E1676"},
+        WrittenCase{0xe17b, 0xb0ca2e48137eadff, "-3.70996651317773E2580"},
+        WrittenCase{0xc9ae, 0xaeffe6fd2c567bd8, "-2.45011451371958E746"},
+        WrittenCase{0x76da, 0x97930d29972de455, "2.73933441412811E4227"},
+        WrittenCase{0xf70a, 0xde5d8fedd6f28055, "-1.13116587484237E4242"},
+        WrittenCase{0xa4a4, 0xce90168da0a838a1, "-1.24389178661972E-2108"},
+        WrittenCase{0x32e6, 0xffb62737b9c5a917, "8.85044056276098E-1010"},
+        WrittenCase{0x2c32, 0xeb3e08c02fbd00b9, "2.20423282414795E-1526"},
+        WrittenCase{0xdc8d, 0xab4efe270f66858e, "-4.52728059794484E2200"},
+        WrittenCase{0x588d, 0x9fb82f67a4f50184, "2.34801379218144E1892"},
+        WrittenCase{0xa7b2, 0xfa66f6040e71a605, "-3.83552775719816E-1873"},
+        WrittenCase{0x906b, 0xfa28009028d41aaf, "-5.56742295714833E-3667"},
+        WrittenCase{0xc81e, 0xfd701becee3bb2e0, "-1.3741135489766E626"},
+        WrittenCase{0xd01b, 0x99ea609ca1622b32, "-3.37112308509498E1241"},
+        WrittenCase{0x66dd, 0xadaed4aad16c832f, "2.4043851128966E2995"},
+        WrittenCase{0xb5f7, 0xa4273f93fdd81856, "-1.15614104536671E-773"},
+        WrittenCase{0xbcce, 0xd864ed46a20a6562, "-1.93432426802085E-246"},
+        WrittenCase{0x9eaf, 0x9a9fc1d59bdfd984, "-7.91159516352915E-2568"},
+        WrittenCase{0x995d, 0xea15445123ab1de4, "-1.18987934305618E-2977"},
+        WrittenCase{0xb64f, 0x87a4793d12ad1474, "-2.95662666292476E-747"},
+        WrittenCase{0xbdba, 0xbff8f9a751b3ca96, "-1.89496723243154E-175"},
+        WrittenCase{0xc414, 0xf8d0998b123eac50, "-7.32844416867449E314"},
+        WrittenCase{0x4ef6, 0x9640bce48455b1b8, "2.06788427560631E1153"},
+        WrittenCase{0xc03a, 0xd1000b0aa4c71d69, "-9.41253080891814E17"},
+        WrittenCase{0x0693, 0x8326cab6756c6888, "7.40674057242388E-4426"},
+        WrittenCase{0x4c30, 0xfc5d9d19d73ca277, "6.4481745985636E939"},
+        WrittenCase{0xa928, 0xb1aa2c8f7dd2812b, "-1.04714454267706E-1760"},
+        WrittenCase{0xd7ba, 0xff39fe45e254bb97, "-1.14009099508851E1829"},
+        WrittenCase{0x8129, 0xdccf2219baa1c32e, "-7.38408648827191E-4843"},
+        WrittenCase{0xd1eb, 0xa07ef64771a80ce7, "-1.67445778162104E1381"},
+        WrittenCase{0x50a7, 0xc004d5045db104bb, "5.86186028978426E1283"},
+        WrittenCase{0x0efc, 0xb90a682e14a745c7, "1.36994012061558E-3777"},
+        WrittenCase{0xb55d, 0xc1f7bbcec2d0aa4c, "-5.9823424552821E-820"},
+        WrittenCase{0xbfeb, 0xf1496a373f1cdb1c, "-1.79772657882117E-6"},
+        WrittenCase{0xbfee, 0xbf7318770509779b, "-0.0000114112849268355"},
+        WrittenCase{0xbff1, 0xe9a882f8b8bc9de9, "-0.000111416935189983"},
+        WrittenCase{0x3ff4, 0xca4cb88561ffb1de, "0.00077171207644433"},
+        WrittenCase{0x3ff7, 0xe0ce4a3f1c0011f0, "0.00686052918737801"},
+        WrittenCase{0xbffa, 0xb25f6858ca428fea, "-0.0435480190323153"},
+        WrittenCase{0xbffd, 0x873e807c0efc037d, "-0.264148726600517"},
+        WrittenCase{0x4000, 0xfa1cb791f9d3c55a, "3.90800275092562"},
+        WrittenCase{0xc003, 0xb51b10adbc797113, "-22.6382154057639"},
+        WrittenCase{0xc006, 0xf1835ee8cee5e2f5, "-241.513166952622"},
+        WrittenCase{0x4009, 0x9d257a57b4844c52, "1257.1711843992"},
+        WrittenCase{0xc00c, 0xc0f843dca87187e2, "-12350.0662714309"},
+        WrittenCase{0xc00f, 0xbd4540a793b9e109, "-96906.5051140459"},
+        WrittenCase{0x4012, 0xc1de41e788ba0451, "794084.119026877"},
+        WrittenCase{0x4015, 0xbca79e46e7e3d5cb, "6181839.13848793"},
+        WrittenCase{0x4018, 0xd095dd90e889f960, "54679414.2641931"},
+        WrittenCase{0x401b, 0xf94199ec10088831, "522728253.507829"},
+        WrittenCase{0xc01e, 0x852e4b139e733807, "-2234403603.61895"},
+        WrittenCase{0xc021, 0xf5eeca9e475857e1, "-33008538866.2295"},
+        WrittenCase{0x4024, 0xaaf8f1d72b28a81e, "183580259786.79"},
+        WrittenCase{0x4027, 0xd26d6bd1a8ffe621, "1807557829458"},
+        WrittenCase{0x402a, 0xd9c0b362d6d56f94, "14963854159213.3"},
+        WrittenCase{0x402d, 0xc67ef957799cf5d5, "109124325719246"},
+        WrittenCase{0xc030, 0xc8f2fc52f507f4ec, "-883783763743776"},
+        WrittenCase{0x0000, 0x0738f6654e97a8e8, "1.89709551290094E-4933"},   // subnormal
+        WrittenCase{0x8000, 0x0001a4d144f2ff71, "-1.68661081711367E-4936"},  // subnormal
+        WrittenCase{0x8000, 0x3b011514f786652b, "-1.54983047027183E-4932"},  // subnormal
+        WrittenCase{0x8000, 0x0001debc581dddb5, "-1.91874369076629E-4936"},  // subnormal
+        WrittenCase{0x3c1c, 0xcaf9857de10aa8ad, "4.73572241535522E-300"},    // 16th digit 4
+        WrittenCase{0x3c1b, 0xecbe6da134d52d16, "2.7618053967193E-300"},     // 16th digit 5
+        WrittenCase{0x3f9a, 0x952617e2073371ee, "4.59600230073322E-31"},     // 16th digit 4
+        WrittenCase{0x3f9b, 0x86a1ee062c07ad16, "8.29737077845998E-31"},     // 16th digit 5
+        WrittenCase{0x3fe9, 0xab6c66bf3ad468dd, "3.1930104418596E-7"},       // 16th digit 4
+        WrittenCase{0x3fe8, 0xce40ae101fa1f8ed, "1.92087754598201E-7"},      // 16th digit 5
+        WrittenCase{0x3ffe, 0x99553dbb1f7b8caf, "0.598956926521607"},        // 16th digit 4
+        WrittenCase{0x3ffe, 0xad4e5397238dc5cd, "0.676976417922155"},        // 16th digit 5
+        WrittenCase{0x4000, 0xa71d21f669b0d8f2, "2.61115311683421"},         // 16th digit 4
+        WrittenCase{0x4002, 0x978fa484f00f94db, "9.47256900719456"},         // 16th digit 5
+        WrittenCase{0x4007, 0x80c38fb2fa25c3c1, "257.527822849409"},         // 16th digit 4
+        WrittenCase{0x4006, 0xb1fc7c85451c4bb8, "177.986275033353"},         // 16th digit 5
+        WrittenCase{0x401f, 0xec06afd2ca89488f, "7919722405.58231"},         // 16th digit 4
+        WrittenCase{0x401e, 0xf0e1a45297626877, "4041319506.59135"},         // 16th digit 5
+        WrittenCase{0x4030, 0xd4c48a957d181cac, "935762414924896"},          // 16th digit 4
+        WrittenCase{0x402e, 0xb409cd6d46a59097, "197954194196134"},          // 16th digit 5
+        WrittenCase{0x4033, 0xe8f01e776c8f0596, "8.19577603002006E15"},      // 16th digit 4
+        WrittenCase{0x4034, 0x8ce6309de5020642, "9.91489830533543E15"},      // 16th digit 5
+        WrittenCase{0x404b, 0x829af3037bf9060a, "7.70957440420613E22"},      // 16th digit 4
+        WrittenCase{0x404a, 0xd3cd0ff94bace45c, "6.2512628840937E22"},       // 16th digit 5
+        WrittenCase{0x43e0, 0xc5f5230f253abff9, "1.29463645051294E299"},     // 16th digit 4
+        WrittenCase{0x43e2, 0xf6352c093edf23b7, "6.44076350393771E299"}      // 16th digit 5
         ));
 
 // The fraction's digits on integers against the same steps in the extended arithmetic: every

@@ -19,8 +19,8 @@ Writing. A value's text has 15 significant digits, rounded half up, in the gener
 notation when the first digit stands from the 10^-5 place to the 10^14 place, or to the 10^15
 place when rounding carried into a 16th digit; else with a capital "E"). The writer reaches the
 digits through up to 4951 rounded divisions or multiplications by 10, each within 2^-64 of its
-value, so a value whose rest beyond the 15th digit lies within 0.3 of a unit from a half may be
-rounded either way without a fault: such values are not drawn.
+value, so a value whose rest beyond the 15th digit lies that near a half may be rounded either way
+without a fault: such values are not drawn (margin() below bounds the nearness).
 """
 
 import random
@@ -204,11 +204,12 @@ def reading_table():
 
 
 def fifteen_digits(v):
-    """The text of |v| to 15 significant digits, rounded half up, in the general format, and how
-    far the rest beyond the 15th digit lies from a half (in units of the 15th digit)."""
+    """The text of |v| to 15 significant digits, rounded half up, in the general format; how far
+    the rest beyond the 15th digit lies from a half (in units of the 15th digit); and the decimal
+    exponent of the first digit before rounding."""
     a = v.magnitude
     if a == 0:
-        return "0", Fraction(1, 2)
+        return "0", Fraction(1, 2), 0
     e = 0
     while Fraction(10) ** (e + 1) <= a:
         e += 1
@@ -220,21 +221,26 @@ def fifteen_digits(v):
     if rest >= Fraction(1, 2):
         whole += 1
     digits = str(whole)
-    if len(digits) == 16:
-        e += 1  # a carry into a 16th digit
-    if -6 < e < len(digits):
-        if e >= 0:
-            text = digits[: e + 1] + "." + digits[e + 1:]
+    x = e + 1 if len(digits) == 16 else e  # a carry into a 16th digit
+    if -6 < x < len(digits):
+        if x >= 0:
+            text = digits[: x + 1] + "." + digits[x + 1:]
         else:
-            text = "0." + "0" * (-e - 1) + digits
+            text = "0." + "0" * (-x - 1) + digits
         text = text.rstrip("0").rstrip(".")
     else:
         mantissa = (digits[0] + "." + digits[1:]).rstrip("0").rstrip(".")
-        text = mantissa + "E" + str(e)
-    return ("-" if v.negative else "") + text, abs(rest - Fraction(1, 2))
+        text = mantissa + "E" + str(x)
+    return ("-" if v.negative else "") + text, abs(rest - Fraction(1, 2)), e
 
 
-MARGIN = Fraction(3, 10)
+def margin(e):
+    """How near a half the rest may lie and still be rounded as the exact value says: the writer
+    takes about |e| rounded divisions or multiplications by 10 to reach the digits, and a few
+    more steps after, each within a relative 2^-64 of its value; a unit of the 15th digit is at
+    least 10^-15 of the value."""
+    return (abs(e) + 40) * Fraction(10**15, 2**64) + Fraction(1, 1000)
+
 
 # Values chosen by their bits: the ends of the range, powers of two.
 WRITING_VALUES = [
@@ -242,40 +248,57 @@ WRITING_VALUES = [
     ("2^16383", 16383 + BIAS, 1 << 63),
     ("2^100", 100 + BIAS, 1 << 63),
     ("2^53", 53 + BIAS, 1 << 63),
+    ("2^64 - 1", 63 + BIAS, 0xFFFFFFFFFFFFFFFF),
     ("2^-17, exact in 12 digits", -17 + BIAS, 1 << 63),
     ("2^-100", -100 + BIAS, 1 << 63),
     ("-2^-16000", 0x8000 | (-16000 + BIAS), 1 << 63),
 ]
 
 
+# Values nearest decimals whose rounding carries into a new first digit.
+CARRYING_DECIMALS = ["999999999999999.6", "-99.99999999999996", "9.9999999999999996e-6",
+                     "9.9999999999999996e-7", "9.9999999999999996e99"]
+
+
 def writing_table():
     cases = []
+
+    def take(sign_and_exponent, significand, label=None):
+        text, distance, e = fifteen_digits(value_of(sign_and_exponent, significand))
+        if distance < margin(e):
+            return False
+        cases.append((sign_and_exponent, significand, text, label))
+        return True
+
     for label, sign_and_exponent, significand in WRITING_VALUES:
-        text, distance = fifteen_digits(value_of(sign_and_exponent, significand))
-        if distance >= MARGIN:
-            cases.append((sign_and_exponent, significand, text, label))
-        else:
+        if not take(sign_and_exponent, significand, label):
             print("// %s: too near a half" % label)
+    for decimal in CARRYING_DECIMALS:
+        if not take(*fields(nearest(decimal)), "nearest " + decimal):
+            print("// %s: too near a half" % decimal)
     # Random significands, exponents across the whole range and each decade of fixed notation.
     draw = random.Random(4932)
     exponents = [draw.randint(-16382, 16383) for _ in range(40)] + list(range(-20, 52, 3))
     for exponent in exponents:
-        while True:
-            significand = draw.getrandbits(63) | (1 << 63)
-            sign_and_exponent = (0x8000 if draw.random() < 0.5 else 0) | (exponent + BIAS)
-            text, distance = fifteen_digits(value_of(sign_and_exponent, significand))
-            if distance >= MARGIN:
-                cases.append((sign_and_exponent, significand, text, None))
-                break
+        while not take((0x8000 if draw.random() < 0.5 else 0) | (exponent + BIAS),
+                       draw.getrandbits(63) | (1 << 63)):
+            pass
     # Subnormal values, with as many significant bits as they can have or fewer.
     for _ in range(4):
-        while True:
-            significand = draw.getrandbits(draw.randint(4, 63))
-            sign_and_exponent = 0x8000 if draw.random() < 0.5 else 0
-            text, distance = fifteen_digits(value_of(sign_and_exponent, significand))
-            if distance >= MARGIN:
-                cases.append((sign_and_exponent, significand, text, "subnormal"))
-                break
+        while not take(0x8000 if draw.random() < 0.5 else 0,
+                       draw.getrandbits(draw.randint(4, 63)), "subnormal"):
+            pass
+    # A 16th digit of 5, which rounds up, and of 4, which does not, at moderate exponents.
+    for e in (-300, -31, -7, -1, 0, 2, 9, 14, 15, 22, 299):
+        for sixteenth in (4, 5):
+            while True:
+                digits = "%d%014d%d%03d" % (draw.randint(1, 9), draw.randrange(10**14), sixteenth,
+                                            draw.randint(300, 700))
+                value = rounded(Fraction(int(digits)) * Fraction(10) ** (e - 18),
+                                draw.random() < 0.5)
+                sign_and_exponent, significand = fields(value)
+                if take(sign_and_exponent, significand, "16th digit %d" % sixteenth):
+                    break
     for sign_and_exponent, significand, text, label in cases:
         comment = "  // " + label if label else ""
         print('WrittenCase{0x%04x, 0x%016x, "%s"},%s' % (sign_and_exponent, significand, text,
