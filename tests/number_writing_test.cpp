@@ -161,17 +161,134 @@ TEST(Writers, AgreeWithIntegerArithmeticOnRandomIntegers) {
   }
 }
 
-TEST(Writers, TextReadsBackWithinHalfAUnitOfTheFifteenthDigit) {
-  std::mt19937_64 random(4932);
-  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
-  std::uniform_int_distribution<int> exponent(-4900, 4900);
-  for (int i = 0; i < 20000; ++i) {
-    const Extended power = ParseNumber("1e" + std::to_string(exponent(random)));
-    const Extended value = Extended(mantissa(random)) * power * (random() % 2 ? -1 : 1);
-    const Extended read_back = ParseNumber(FormatNumber80(value));
-    ASSERT_LE(Abs(read_back - value), Abs(value) * 5.5e-15L) << FormatNumber80(value);
-  }
+// Values given by their bits across the whole range, and their texts, worked out on exact
+// rationals by tests/data/number_text_cases.py (`python3 tests/data/number_text_cases.py writing`
+// prints the table): 15 significant digits rounded half up, in the general format. The writer
+// reaches the digits through rounded steps, up to one for each power of ten, so the values keep
+// away from a half at the 15th digit by more than those steps can move them.
+struct WrittenCase {
+  std::uint16_t sign_and_exponent;
+  std::uint64_t significand;
+  const char* text;
+};
+
+void PrintTo(const WrittenCase& c, std::ostream* out) { *out << c.text; }
+
+class WrittenText : public ::testing::TestWithParam<WrittenCase> {};
+
+TEST_P(WrittenText, IsTheValueToFifteenDigits) {
+  const WrittenCase& c = GetParam();
+  const Extended value = ExtendedBits{c.significand, c.sign_and_exponent}.Value();
+  EXPECT_EQ(FormatNumber80(value), c.text) << testing::Describe(value);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, WrittenText,
+    ::testing::Values(
+        WrittenCase{0x7ffe, 0xffffffffffffffff, "1.18973149535723E4932"},  // largest
+        WrittenCase{0x7ffe, 0x8000000000000000, "5.94865747678616E4931"},  // 2^16383
+        WrittenCase{0x4063, 0x8000000000000000, "1.26765060022823E30"},    // 2^100
+        WrittenCase{0x4034, 0x8000000000000000, "9.00719925474099E15"},    // 2^53
+        WrittenCase{0x403e, 0xffffffffffffffff, "1.84467440737096E19"},    // 2^64 - 1
+        WrittenCase{0x3fee, 0x8000000000000000, "7.62939453125E-6"},  // 2^-17, exact in 12 digits
+        WrittenCase{0x3f9b, 0x8000000000000000, "7.88860905221012E-31"},    // 2^-100
+        WrittenCase{0x817f, 0x8000000000000000, "-3.3118402219455E-4817"},  // -2^-16000
+        WrittenCase{0x4030, 0xe35fa9319fffe666, "1000000000000000"},  // nearest 999999999999999.6
+        WrittenCase{0xc005, 0xc7ffffffffffe97b, "-100"},              // nearest -99.99999999999996
+        WrittenCase{0x3fee, 0xa7c5ac471b47823f, "0.00001"},  // nearest 9.9999999999999996e-6
+        WrittenCase{0x3feb, 0x8637bd05af6c6833, "1E-6"},     // nearest 9.9999999999999996e-7
+        WrittenCase{0x414b, 0x924d692ca61be5b3, "1E100"},    // nearest 9.9999999999999996e99
+        WrittenCase{0xb136, 0xc3620a05b81a1b33, "-6.09737827469486E-1140"},
+        WrittenCase{0xd80e, 0xed2e6a1bf9e42fcb, "-2.04933889160153E1854"},
+        WrittenCase{0x8cf6, 0xac2730d011868dbd, "-1.4852908278915E-3933"},
+        WrittenCase{0x04db, 0xa19d77e57b18f63c, "3.21467921157063E-4558"},
+        WrittenCase{0x4cf3, 0x9017a548ace6fad7, "1.84882848618467E998"},
+        WrittenCase{0x7ea2, 0xa34ef95b20f93886, "1.32366861564079E4827"},
+        WrittenCase{0xb757, 0xf1eb82654c129f8a, "-1.5631164665789E-667"},
+        WrittenCase{0xd5bf, 0x84e28d48527e9f02, "-1.41671256110167E1676"},
+        WrittenCase{0xe17b, 0xb0ca2e48137eadff, "-3.70996651317773E2580"},
+        WrittenCase{0xc9ae, 0xaeffe6fd2c567bd8, "-2.45011451371958E746"},
+        WrittenCase{0x76da, 0x97930d29972de455, "2.73933441412811E4227"},
+        WrittenCase{0xf70a, 0xde5d8fedd6f28055, "-1.13116587484237E4242"},
+        WrittenCase{0xa4a4, 0xce90168da0a838a1, "-1.24389178661972E-2108"},
+        WrittenCase{0x32e6, 0xffb62737b9c5a917, "8.85044056276098E-1010"},
+        WrittenCase{0x2c32, 0xeb3e08c02fbd00b9, "2.20423282414795E-1526"},
+        WrittenCase{0xdc8d, 0xab4efe270f66858e, "-4.52728059794484E2200"},
+        WrittenCase{0x588d, 0x9fb82f67a4f50184, "2.34801379218144E1892"},
+        WrittenCase{0xa7b2, 0xfa66f6040e71a605, "-3.83552775719816E-1873"},
+        WrittenCase{0x906b, 0xfa28009028d41aaf, "-5.56742295714833E-3667"},
+        WrittenCase{0xc81e, 0xfd701becee3bb2e0, "-1.3741135489766E626"},
+        WrittenCase{0xd01b, 0x99ea609ca1622b32, "-3.37112308509498E1241"},
+        WrittenCase{0x66dd, 0xadaed4aad16c832f, "2.4043851128966E2995"},
+        WrittenCase{0xb5f7, 0xa4273f93fdd81856, "-1.15614104536671E-773"},
+        WrittenCase{0xbcce, 0xd864ed46a20a6562, "-1.93432426802085E-246"},
+        WrittenCase{0x9eaf, 0x9a9fc1d59bdfd984, "-7.91159516352915E-2568"},
+        WrittenCase{0x995d, 0xea15445123ab1de4, "-1.18987934305618E-2977"},
+        WrittenCase{0xb64f, 0x87a4793d12ad1474, "-2.95662666292476E-747"},
+        WrittenCase{0xbdba, 0xbff8f9a751b3ca96, "-1.89496723243154E-175"},
+        WrittenCase{0xc414, 0xf8d0998b123eac50, "-7.32844416867449E314"},
+        WrittenCase{0x4ef6, 0x9640bce48455b1b8, "2.06788427560631E1153"},
+        WrittenCase{0xc03a, 0xd1000b0aa4c71d69, "-9.41253080891814E17"},
+        WrittenCase{0x0693, 0x8326cab6756c6888, "7.40674057242388E-4426"},
+        WrittenCase{0x4c30, 0xfc5d9d19d73ca277, "6.4481745985636E939"},
+        WrittenCase{0xa928, 0xb1aa2c8f7dd2812b, "-1.04714454267706E-1760"},
+        WrittenCase{0xd7ba, 0xff39fe45e254bb97, "-1.14009099508851E1829"},
+        WrittenCase{0x8129, 0xdccf2219baa1c32e, "-7.38408648827191E-4843"},
+        WrittenCase{0xd1eb, 0xa07ef64771a80ce7, "-1.67445778162104E1381"},
+        WrittenCase{0x50a7, 0xc004d5045db104bb, "5.86186028978426E1283"},
+        WrittenCase{0x0efc, 0xb90a682e14a745c7, "1.36994012061558E-3777"},
+        WrittenCase{0xb55d, 0xc1f7bbcec2d0aa4c, "-5.9823424552821E-820"},
+        WrittenCase{0xbfeb, 0xf1496a373f1cdb1c, "-1.79772657882117E-6"},
+        WrittenCase{0xbfee, 0xbf7318770509779b, "-0.0000114112849268355"},
+        WrittenCase{0xbff1, 0xe9a882f8b8bc9de9, "-0.000111416935189983"},
+        WrittenCase{0x3ff4, 0xca4cb88561ffb1de, "0.00077171207644433"},
+        WrittenCase{0x3ff7, 0xe0ce4a3f1c0011f0, "0.00686052918737801"},
+        WrittenCase{0xbffa, 0xb25f6858ca428fea, "-0.0435480190323153"},
+        WrittenCase{0xbffd, 0x873e807c0efc037d, "-0.264148726600517"},
+        WrittenCase{0x4000, 0xfa1cb791f9d3c55a, "3.90800275092562"},
+        WrittenCase{0xc003, 0xb51b10adbc797113, "-22.6382154057639"},
+        WrittenCase{0xc006, 0xf1835ee8cee5e2f5, "-241.513166952622"},
+        WrittenCase{0x4009, 0x9d257a57b4844c52, "1257.1711843992"},
+        WrittenCase{0xc00c, 0xc0f843dca87187e2, "-12350.0662714309"},
+        WrittenCase{0xc00f, 0xbd4540a793b9e109, "-96906.5051140459"},
+        WrittenCase{0x4012, 0xc1de41e788ba0451, "794084.119026877"},
+        WrittenCase{0x4015, 0xbca79e46e7e3d5cb, "6181839.13848793"},
+        WrittenCase{0x4018, 0xd095dd90e889f960, "54679414.2641931"},
+        WrittenCase{0x401b, 0xf94199ec10088831, "522728253.507829"},
+        WrittenCase{0xc01e, 0x852e4b139e733807, "-2234403603.61895"},
+        WrittenCase{0xc021, 0xf5eeca9e475857e1, "-33008538866.2295"},
+        WrittenCase{0x4024, 0xaaf8f1d72b28a81e, "183580259786.79"},
+        WrittenCase{0x4027, 0xd26d6bd1a8ffe621, "1807557829458"},
+        WrittenCase{0x402a, 0xd9c0b362d6d56f94, "14963854159213.3"},
+        WrittenCase{0x402d, 0xc67ef957799cf5d5, "109124325719246"},
+        WrittenCase{0xc030, 0xc8f2fc52f507f4ec, "-883783763743776"},
+        WrittenCase{0x0000, 0x0738f6654e97a8e8, "1.89709551290094E-4933"},   // subnormal
+        WrittenCase{0x8000, 0x0001a4d144f2ff71, "-1.68661081711367E-4936"},  // subnormal
+        WrittenCase{0x8000, 0x3b011514f786652b, "-1.54983047027183E-4932"},  // subnormal
+        WrittenCase{0x8000, 0x0001debc581dddb5, "-1.91874369076629E-4936"},  // subnormal
+        WrittenCase{0x3c1c, 0xcaf9857de10aa8ad, "4.73572241535522E-300"},    // 16th digit 4
+        WrittenCase{0x3c1b, 0xecbe6da134d52d16, "2.7618053967193E-300"},     // 16th digit 5
+        WrittenCase{0x3f9a, 0x952617e2073371ee, "4.59600230073322E-31"},     // 16th digit 4
+        WrittenCase{0x3f9b, 0x86a1ee062c07ad16, "8.29737077845998E-31"},     // 16th digit 5
+        WrittenCase{0x3fe9, 0xab6c66bf3ad468dd, "3.1930104418596E-7"},       // 16th digit 4
+        WrittenCase{0x3fe8, 0xce40ae101fa1f8ed, "1.92087754598201E-7"},      // 16th digit 5
+        WrittenCase{0x3ffe, 0x99553dbb1f7b8caf, "0.598956926521607"},        // 16th digit 4
+        WrittenCase{0x3ffe, 0xad4e5397238dc5cd, "0.676976417922155"},        // 16th digit 5
+        WrittenCase{0x4000, 0xa71d21f669b0d8f2, "2.61115311683421"},         // 16th digit 4
+        WrittenCase{0x4002, 0x978fa484f00f94db, "9.47256900719456"},         // 16th digit 5
+        WrittenCase{0x4007, 0x80c38fb2fa25c3c1, "257.527822849409"},         // 16th digit 4
+        WrittenCase{0x4006, 0xb1fc7c85451c4bb8, "177.986275033353"},         // 16th digit 5
+        WrittenCase{0x401f, 0xec06afd2ca89488f, "7919722405.58231"},         // 16th digit 4
+        WrittenCase{0x401e, 0xf0e1a45297626877, "4041319506.59135"},         // 16th digit 5
+        WrittenCase{0x4030, 0xd4c48a957d181cac, "935762414924896"},          // 16th digit 4
+        WrittenCase{0x402e, 0xb409cd6d46a59097, "197954194196134"},          // 16th digit 5
+        WrittenCase{0x4033, 0xe8f01e776c8f0596, "8.19577603002006E15"},      // 16th digit 4
+        WrittenCase{0x4034, 0x8ce6309de5020642, "9.91489830533543E15"},      // 16th digit 5
+        WrittenCase{0x404b, 0x829af3037bf9060a, "7.70957440420613E22"},      // 16th digit 4
+        WrittenCase{0x404a, 0xd3cd0ff94bace45c, "6.2512628840937E22"},       // 16th digit 5
+        WrittenCase{0x43e0, 0xc5f5230f253abff9, "1.29463645051294E299"},     // 16th digit 4
+        WrittenCase{0x43e2, 0xf6352c093edf23b7, "6.44076350393771E299"}      // 16th digit 5
+        ));
 
 // The fraction's digits on integers against the same steps in the extended arithmetic: every
 // intermediate value bit for bit, and every digit.

@@ -21,16 +21,38 @@ inline void ProcessEvents() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
+// Sets the flag that it is given (a timeout's or a signal's handler).
+inline gboolean SetFlag(gpointer flag) {
+  *static_cast<bool*>(flag) = true;
+  return FALSE;
+}
+inline gboolean SetFlagOnEvent(GtkWidget*, GdkEvent*, gpointer flag) { return SetFlag(flag); }
+
+// Runs the main loop, blocking until events come, until the condition holds; false if it did
+// not within a minute, which only a fault reaches.
+template <class Condition>
+bool WaitForEvents(Condition condition) {
+  bool too_late = false;
+  const guint timeout = g_timeout_add_seconds(60, SetFlag, &too_late);
+  while (!condition() && !too_late) g_main_context_iteration(nullptr, TRUE);
+  if (!too_late) g_source_remove(timeout);
+  return !too_late;
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gui::Application->CreateForm(Form1);
     ASSERT_NE(Form1, nullptr);
+    // GTK counts the window mapped once it asks the X server to map it; the X server's
+    // MapNotify, which GTK hands on as "map-event", says that it is.
+    bool mapped = false;
+    const gulong handler =
+        g_signal_connect(Form1->Window(), "map-event", G_CALLBACK(SetFlagOnEvent), &mapped);
     Form1->Show();
-    for (int i = 0; i < 200 && !gtk_widget_get_mapped(Form1->Window()); ++i) {
-      ProcessEvents();
-      g_usleep(5000);
-    }
+    const bool in_time = WaitForEvents([&] { return mapped; });
+    g_signal_handler_disconnect(Form1->Window(), handler);
+    ASSERT_TRUE(in_time) << "the X server did not map the window within a minute";
     ProcessEvents();
   }
 
