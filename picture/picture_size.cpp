@@ -19,6 +19,7 @@
 
 #include "picture/header_readers.h"
 #include "picture/library_readers.h"
+#include "picture/svg_size.h"
 
 namespace picture {
 
@@ -182,6 +183,14 @@ SizeOrFailure ReadByContent(std::span<const std::uint8_t> head, const ReadAt& re
   if (StartsLikePng(head)) return ReadPng(read);
   if (StartsLikeWebp(head)) return ReadWebp(read);
   if (StartsLikeXpm(head)) return ReadXpm(read, file_size);
+  // SVG and SVGZ by their root element: gdk-pixbuf's loader reads the whole document, and at
+  // another resolution than librsvg's renderer. What the root leaves open (the extent of what
+  // is drawn) the loader works out, for an SVG within its bound.
+  if (StartsLikeXml(head) || StartsLikeGzip(head)) {
+    const bool compressed = StartsLikeGzip(head);
+    if (std::optional<SizeOrFailure> size = ReadSvg(read, compressed)) return *size;
+    if (compressed) return Failure::kSizeNeedsWholeFile;
+  }
   return ReadWithLoader(read, file_size);
 }
 
