@@ -23,6 +23,9 @@ namespace {
 // takes some milliseconds and a few times this in memory. For SVGZ both the compressed bytes
 // read and the text they inflate to are bounded by it.
 constexpr std::uint64_t kDocumentHeadBytes = 4 * 1024 * 1024;
+// In a document that declares entities, less: libxml2 lets an entity's text be copied up to
+// ten times as many bytes as it has read, which for 4 MiB costs seconds and hundreds of MiB.
+constexpr std::uint64_t kDeclaringHeadBytes = 256 * 1024;
 // What libxml2 asks for at a time.
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
@@ -69,14 +72,19 @@ class DocumentSource {
   static int Close(void*) { return 0; }
 
  private:
+  // How much of the document may be given.
+  std::uint64_t Bound() const {
+    return declares_entities_ ? kDeclaringHeadBytes : kDocumentHeadBytes;
+  }
+
   std::size_t Plain(std::span<std::uint8_t> into) {
-    if (given_ >= kDocumentHeadBytes) {
+    if (given_ >= Bound()) {
       std::array<std::uint8_t, 1> more;
       bounded_ = read_(given_, more) == 1;
       return 0;
     }
-    const std::size_t got = read_(
-        given_, into.first(std::min<std::uint64_t>(into.size(), kDocumentHeadBytes - given_)));
+    const std::size_t got =
+        read_(given_, into.first(std::min<std::uint64_t>(into.size(), Bound() - given_)));
     given_ += got;
     return got;
   }
@@ -87,16 +95,17 @@ class DocumentSource {
       if (last_ == 0x3C737667 || last_ == 0x3A737667) {
         names_svg_ = true;  // "<svg", ":svg"
       }
+      if (last_ == 0x3C21454E) declares_entities_ = true;  // "<!EN"
     }
   }
 
   std::size_t Inflate(std::span<std::uint8_t> into) {
     if (!inflating_ || ended_) return 0;
-    if (given_ >= kDocumentHeadBytes) {
+    if (given_ >= Bound()) {
       bounded_ = true;
       return 0;
     }
-    into = into.first(std::min<std::uint64_t>(into.size(), kDocumentHeadBytes - given_));
+    into = into.first(std::min<std::uint64_t>(into.size(), Bound() - given_));
     stream_.next_out = into.data();
     stream_.avail_out = static_cast<uInt>(into.size());
     while (stream_.avail_out == into.size()) {
@@ -135,6 +144,7 @@ class DocumentSource {
   std::uint64_t read_at_ = 0;  // compressed bytes read
   bool bounded_ = false;
   bool names_svg_ = false;
+  bool declares_entities_ = false;
   bool broken_ = false;     // a compressed stream damaged or cut short
   std::uint32_t last_ = 0;  // the last four bytes given
   bool inflating_ = false;
@@ -143,7 +153,20 @@ class DocumentSource {
   std::vector<std::uint8_t> in_;
 };
 
-void IgnoreError(void*, xmlErrorPtr) {}
+// Whether libxml2 met an error before the root element was made: in the declarations, or in the
+// root's start tag itself. An error after it (whatever follows the start tag in the same piece
+// of input) leaves the root as it was read.
+void NoteError(void* before_root, xmlErrorPtr error) {
+  const auto* context = static_cast<const xmlParserCtxt*>(error->ctxt);
+  if (context == nullptr || context->myDoc == nullptr ||
+      xmlDocGetRootElement(context->myDoc) == nullptr) {
+    *static_cast<bool*>(before_root) = true;
+  }
+}
+
+struct DocFree {
+  void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+};
 
 struct ReaderFree {
   void operator()(xmlTextReader* reader) const { xmlFreeTextReader(reader); }
@@ -404,37 +427,42 @@ std::optional<SizeOrFailure> ReadSvg(const ReadAt& read, bool compressed) {
   (void)initialised;
   DocumentSource source(read, compressed);
   // No entity substituted or loaded, no DTD loaded, no network, no messages: what libxml2
-  // would say goes to IgnoreError.
+  // would say goes to NoteError.
   const std::unique_ptr<xmlTextReader, ReaderFree> reader(
       xmlReaderForIO(DocumentSource::Read, DocumentSource::Close, &source, nullptr, nullptr,
                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (!reader) return Failure::kDamagedHeader;
-  xmlTextReaderSetStructuredErrorHandler(reader.get(), IgnoreError, nullptr);
-  while (xmlTextReaderRead(reader.get()) == 1) {
-    if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT) continue;
-    // librsvg takes an svg root in no namespace as well.
-    const xmlChar* name_space = xmlTextReaderConstNamespaceUri(reader.get());
-    if (!Equal(xmlTextReaderConstLocalName(reader.get()), "svg") ||
-        (name_space != nullptr && !Equal(name_space, kSvgNamespace))) {
-      return Failure::kNotAPicture;
-    }
-    const auto attribute = [&reader](const char* name) {
-      return XmlText(xmlTextReaderGetAttributeNs(reader.get(),
-                                                 reinterpret_cast<const xmlChar*>(name), nullptr));
-    };
-    const XmlText width = attribute("width");
-    const XmlText height = attribute("height");
-    const XmlText view_box = attribute("viewBox");
-    const XmlText font_size = attribute("font-size");
-    const XmlText style = attribute("style");
-    return SvgSize({.width = View(width),
-                    .height = View(height),
-                    .view_box = View(view_box),
-                    .font_size = View(font_size),
-                    .style = View(style)});
+  bool error_before_root = false;
+  xmlTextReaderSetStructuredErrorHandler(reader.get(), NoteError, &error_before_root);
+  // Up to the first element; the tree that libxml2 builds meanwhile then holds the root.
+  while (xmlTextReaderRead(reader.get()) == 1 &&
+         xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT) {
   }
-  if (source.Bounded()) return Failure::kSizeNeedsWholeFile;
-  return source.Broken() || source.NamesSvg() ? Failure::kDamagedHeader : Failure::kNotAPicture;
+  // Kept from the reader, to be freed here.
+  const std::unique_ptr<xmlDoc, DocFree> document(xmlTextReaderCurrentDoc(reader.get()));
+  const xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
+  if (root == nullptr || error_before_root) {
+    if (source.Bounded()) return Failure::kSizeNeedsWholeFile;
+    return source.Broken() || source.NamesSvg() ? Failure::kDamagedHeader : Failure::kNotAPicture;
+  }
+  // librsvg takes an svg root in no namespace as well.
+  if (!Equal(root->name, "svg") || (root->ns != nullptr && !Equal(root->ns->href, kSvgNamespace))) {
+    return Failure::kNotAPicture;
+  }
+  // The attributes in no namespace, with the internal entities they name put in.
+  const auto attribute = [root](const char* name) {
+    return XmlText(xmlGetNoNsProp(root, reinterpret_cast<const xmlChar*>(name)));
+  };
+  const XmlText width = attribute("width");
+  const XmlText height = attribute("height");
+  const XmlText view_box = attribute("viewBox");
+  const XmlText font_size = attribute("font-size");
+  const XmlText style = attribute("style");
+  return SvgSize({.width = View(width),
+                  .height = View(height),
+                  .view_box = View(view_box),
+                  .font_size = View(font_size),
+                  .style = View(style)});
 }
 
 }  // namespace picture
