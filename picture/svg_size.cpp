@@ -24,9 +24,9 @@ namespace {
 // read and the text they inflate to are bounded by it.
 constexpr std::uint64_t kDocumentHeadBytes = 4 * 1024 * 1024;
 // In a document that declares entities, less: libxml2 lets an entity's text be copied up to
-// ten times as many bytes as it has read, which for 4 MiB costs seconds and hundreds of MiB.
+// ten times as many bytes as it has read, which for 4 MiB cost seconds and 80 MiB.
 constexpr std::uint64_t kDeclaringHeadBytes = 256 * 1024;
-// What libxml2 asks for at a time.
+// The compressed bytes read at a time.
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
 constexpr std::string_view kSvgNamespace = "http://www.w3.org/2000/svg";
@@ -163,6 +163,35 @@ void NoteError(void* before_root, xmlErrorPtr error) {
     *static_cast<bool*>(before_root) = true;
   }
 }
+
+void NoMessage(void*, const char*, ...) {}
+
+// While it lives, what libxml2 says without a parser to say it to (a byte that the document's
+// encoding does not allow, say) goes nowhere rather than to standard error, on this thread:
+// libxml2 keeps its message handlers for each thread.
+class LibraryMessagesSilenced {
+ public:
+  LibraryMessagesSilenced()
+      : generic_(xmlGenericError),
+        generic_context_(xmlGenericErrorContext),
+        structured_(xmlStructuredError),
+        structured_context_(xmlStructuredErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, NoMessage);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+  }
+  ~LibraryMessagesSilenced() {
+    xmlSetGenericErrorFunc(generic_context_, generic_);
+    xmlSetStructuredErrorFunc(structured_context_, structured_);
+  }
+  LibraryMessagesSilenced(const LibraryMessagesSilenced&) = delete;
+  LibraryMessagesSilenced& operator=(const LibraryMessagesSilenced&) = delete;
+
+ private:
+  xmlGenericErrorFunc generic_;
+  void* generic_context_;
+  xmlStructuredErrorFunc structured_;
+  void* structured_context_;
+};
 
 struct DocFree {
   void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
@@ -425,6 +454,7 @@ std::optional<SizeOrFailure> SvgSize(const SvgRoot& root) {
 std::optional<SizeOrFailure> ReadSvg(const ReadAt& read, bool compressed) {
   static const bool initialised = (xmlInitParser(), true);
   (void)initialised;
+  const LibraryMessagesSilenced silenced;
   DocumentSource source(read, compressed);
   // No entity substituted or loaded, no DTD loaded, no network, no messages: what libxml2
   // would say goes to NoteError.

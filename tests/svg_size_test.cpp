@@ -5,6 +5,8 @@
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
@@ -199,6 +201,10 @@ std::vector<SvgCase> Cases(const std::string& folder) {
       {"repeated-attribute.svg", Svg("width=\"10\" height=\"10\" width=\"20\""),
        Failure::kDamagedHeader},
       {"not-xml.svg", "<hello world", Failure::kNotAPicture},
+      {"bad-encoding.svg",
+       "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n" +
+           Svg("width=\"1\" height=\"1\" a=\"\xFF\xFE\x8E\""),
+       Failure::kDamagedHeader},
       // No entity is loaded from outside, and an entity that multiplies is refused.
       {"outside-entity.svg",
        "<!DOCTYPE svg [<!ENTITY % p SYSTEM \"" + folder + "/outside.ent\"> %p;]>" +
@@ -258,12 +264,24 @@ class SvgFiles : public ::testing::Test {
 gchar* SvgFiles::folder_ = nullptr;
 std::vector<SvgCase>* SvgFiles::cases_ = nullptr;
 
+// Nothing that libxml2 says about a file reaches standard error, which the terminal mode keeps for
+// its own reasons.
 TEST_F(SvgFiles, GiveTheSizeLibrsvgRendersAt) {
+  const int saved = dup(STDERR_FILENO);
+  const int captured = memfd_create("stderr", MFD_CLOEXEC);
+  ASSERT_GE(captured, 0);
+  dup2(captured, STDERR_FILENO);
+  std::vector<std::string> results;
   for (const SvgCase& c : *cases_) {
-    EXPECT_EQ(Describe(picture::ReadSize(picture::LocationOfArgument(Path(c.name)))),
-              Describe(c.expected))
-        << c.name;
+    results.push_back(Describe(picture::ReadSize(picture::LocationOfArgument(Path(c.name)))));
   }
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  for (std::size_t i = 0; i < cases_->size(); ++i) {
+    EXPECT_EQ(results[i], Describe((*cases_)[i].expected)) << (*cases_)[i].name;
+  }
+  EXPECT_EQ(lseek(captured, 0, SEEK_END), 0) << "something was written to standard error";
+  close(captured);
 }
 
 // The size of rsvg-convert's PNG, from its header; none when it refuses.
