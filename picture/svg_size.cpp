@@ -339,10 +339,27 @@ bool IsCssWideKeyword(std::string_view value) {
 }
 
 // The font size in pixels that em and ex lengths take, or none when it is one that only the
-// document's style sheets or CSS's keyword table could settle.
+// document's style sheets could settle.
 std::optional<double> FontSize(std::optional<std::string_view> text) {
   constexpr double kDefault = 12;
   if (!text) return kDefault;
+  // CSS's keywords: steps of 1.2 from medium, 12 points; larger and smaller than the default.
+  constexpr double kStep = 1.2;
+  constexpr double kMedium = 12.0 * 96 / 72;
+  constexpr std::array<std::pair<std::string_view, double>, 9> kKeywords = {{
+      {"xx-small", kMedium / kStep / kStep / kStep},
+      {"x-small", kMedium / kStep / kStep},
+      {"small", kMedium / kStep},
+      {"medium", kMedium},
+      {"large", kMedium * kStep},
+      {"x-large", kMedium * kStep * kStep},
+      {"xx-large", kMedium * kStep * kStep * kStep},
+      {"larger", kDefault * kStep},
+      {"smaller", kDefault / kStep},
+  }};
+  for (const auto& [keyword, pixels] : kKeywords) {
+    if (TrimSpace(*text) == keyword) return pixels;
+  }
   const std::optional<Length> length = ParseLength(*text);
   if (!length || length->value < 0) return std::nullopt;
   switch (length->kind) {

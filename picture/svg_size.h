@@ -24,8 +24,8 @@ bool StartsLikeGzip(std::span<const std::uint8_t> head);
 // the first few MiB of the document (inflated first when `compressed`): no entity is loaded from
 // outside, no DTD read, nothing of the document after the root's start tag parsed. A document
 // whose root is not an SVG element is not a picture. None when the root cannot settle the size:
-// when it is the extent of what the document draws, or in font units of a size that CSS's
-// keywords or the document's style sheets give.
+// when it is the extent of what the document draws, or in font units of a font size that is
+// not a length (one relative to the font itself, or not valid).
 std::optional<SizeOrFailure> ReadSvg(const ReadAt& read, bool compressed);
 
 // The root element's attributes that its size depends on, each absent when the element has none.
@@ -40,7 +40,8 @@ struct SvgRoot {
 // The size in pixels that librsvg gives such a root, rounded up to whole pixels: CSS units at 96
 // pixels to the inch, numbers of single precision as CSS reads them, a width or height in the
 // style attribute before the attribute itself, one absent, in per cent or invalid taken from the
-// viewBox's proportions, font units from the root's font size (12 pixels unless it says).
+// viewBox's proportions, font units from the root's font size (12 pixels unless it says, CSS's
+// keywords from 16 pixels for medium).
 std::optional<SizeOrFailure> SvgSize(const SvgRoot& root);
 
 }  // namespace picture
