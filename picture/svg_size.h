@@ -22,10 +22,10 @@ bool StartsLikeGzip(std::span<const std::uint8_t> head);
 
 // The drawing's size from its root element, read with libxml2's streaming reader from at most
 // the first few MiB of the document (inflated first when `compressed`): no entity is loaded from
-// outside, no DTD read, nothing of the document after the root's start tag parsed. A document
-// whose root is not an SVG element is not a picture. None when the root cannot settle the size:
-// when it is the extent of what the document draws, or in font units of a font size that is
-// not a length (one relative to the font itself, or not valid).
+// outside, no DTD read, nothing parsed past the piece of input that holds the root's start tag.
+// A document whose root is not an SVG element is not a picture. None when the root cannot settle
+// the size: when it is the extent of what the document draws, or in font units of a font size
+// that is neither a length nor one of CSS's keywords.
 std::optional<SizeOrFailure> ReadSvg(const ReadAt& read, bool compressed);
 
 // The root element's attributes that its size depends on, each absent when the element has none.
