@@ -1,14 +1,17 @@
 // Any bytes through every header reader of ours, as the structure they read: each must stay
 // within the bytes, take bounded time, and give a size that an int holds and an orientation
-// from 1 to 8.
+// from 1 to 8. The SVG reader takes them as a document (libxml2 reads it) and as the root's
+// attributes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string_view>
 #include <variant>
 
 #include "picture/header_readers.h"
+#include "picture/svg_size.h"
 #include "picture/tiff_directory.h"
 
 namespace {
@@ -41,5 +44,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RequireSane(picture::ReadPng(read));
   RequireSane(picture::ReadWebp(read));
   RequireSane(picture::ReadXpm(read, size));
+  // As a document, plain and compressed, and as the root's attributes apart by null bytes.
+  for (const bool compressed : {false, true}) {
+    RequireSane(picture::ReadSvg(read, compressed).value_or(picture::Failure::kDamagedHeader));
+  }
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  std::optional<std::string_view> fields[5];
+  for (std::optional<std::string_view>& field : fields) {
+    if (rest.empty()) break;
+    const std::size_t end = std::min(rest.find('\0'), rest.size());
+    if (end > 0) field = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  RequireSane(picture::SvgSize({.width = fields[0],
+                                .height = fields[1],
+                                .view_box = fields[2],
+                                .font_size = fields[3],
+                                .style = fields[4]})
+                  .value_or(picture::Failure::kDamagedHeader));
   return 0;
 }

@@ -19,6 +19,7 @@
 
 #include "picture/header_readers.h"
 #include "picture/library_readers.h"
+#include "picture/svg_size.h"
 
 namespace picture {
 
@@ -31,8 +32,9 @@ constexpr std::size_t kHeadBytes = 4096;
 // after a directory of a few entries (ICO, ANI, QTIF); JPEG and PNG, whose size the loaders
 // tell only after metadata that may take megabytes, TIFF, WebP and XPM are read by our own
 // readers. The bound is set by
-// the loaders that keep what they are given and tell the size only when closed: 256 KiB of the
-// heaviest SVG documents tried (many small elements, texts, references, filters) cost librsvg
+// the loaders that keep what they are given and tell the size only when closed (ICNS, and SVG
+// whose root element leaves the size to what is drawn): 256 KiB of the heaviest SVG documents
+// tried (many small elements, texts, references, filters) cost librsvg
 // up to 37 MiB and 130 ms, within the bounds on memory and time with room to spare.
 constexpr std::uint64_t kLoaderBudget = 256 * 1024;
 // The loaders are fed in pieces of this size.
@@ -182,6 +184,14 @@ SizeOrFailure ReadByContent(std::span<const std::uint8_t> head, const ReadAt& re
   if (StartsLikePng(head)) return ReadPng(read);
   if (StartsLikeWebp(head)) return ReadWebp(read);
   if (StartsLikeXpm(head)) return ReadXpm(read, file_size);
+  // SVG and SVGZ by their root element: gdk-pixbuf's loader reads the whole document, and at
+  // another resolution than librsvg's renderer. What the root leaves open (the extent of what
+  // is drawn) the loader works out, for an SVG within its bound.
+  if (StartsLikeXml(head) || StartsLikeGzip(head)) {
+    const bool compressed = StartsLikeGzip(head);
+    if (std::optional<SizeOrFailure> size = ReadSvg(read, compressed)) return *size;
+    if (compressed) return Failure::kSizeNeedsWholeFile;
+  }
   return ReadWithLoader(read, file_size);
 }
 

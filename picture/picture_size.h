@@ -38,9 +38,10 @@ Failure OpenFailure(int error);
 
 // The size as shown: an EXIF orientation of 5 to 8 (a phone held upright) swaps the stored width
 // and height. JPEG, PNG, TIFF, WebP and XPM headers and their EXIF blocks are read here, HEIF
-// and AVIF files by libheif and raw camera files by LibRaw (picture/library_readers.h); every
-// other format's header through gdk-pixbuf's loaders, which stop once they know the size and are
-// given at most the first 256 KiB of the file. Only a regular file is opened. Whatever the file
+// and AVIF files by libheif and raw camera files by LibRaw (picture/library_readers.h), SVG and
+// SVGZ drawings by their root element (picture/svg_size.h); every other format's header through
+// gdk-pixbuf's loaders, which stop once they know the size and are given at most the first
+// 256 KiB of the file. Only a regular file is opened. Whatever the file
 // holds, the reading takes bounded time and memory, and no disk. Safe on any thread; stops early
 // when `cancellable` is cancelled.
 SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable = nullptr);

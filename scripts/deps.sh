@@ -83,20 +83,22 @@ use_architecture() {  # architecture
 }
 
 # What building and running the program needs: fonts with Arial's metrics and Cyrillic letters
-# included, as the window asks for Arial; libheif and LibRaw for the HEIF and raw readers.
-BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif-dev libraw-dev)
+# included, as the window asks for Arial; libheif and LibRaw for the HEIF and raw readers, libxml2
+# and zlib for the SVG and SVGZ reader.
+BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif-dev libraw-dev
+  libxml2-dev zlib1g-dev)
 # What the tests and benchmarks need on top: Ninja, test libraries, an X server with a window
 # manager and its tools, the accessibility module, the validators and packaging tools, clang
 # for the sanitizer build and the fuzzer, valgrind, and the locales (Russian among them) that
 # the number texts must not depend on; the picture loaders that the package recommends,
-# lintian for the package, the launchers of GIO desktops (gtk-launch, gio), and LibRaw's
-# raw-identify, the reference for a raw file's size; the themes the window is checked under
-# (Adwaita and its dark variant through the pixbuf engine, the gtk2-engines themes), an
-# XSETTINGS daemon and xrdb to set the desktop's font resolution.
+# lintian for the package, the launchers of GIO desktops (gtk-launch, gio), LibRaw's
+# raw-identify, the reference for a raw file's size, and librsvg's rsvg-convert, an SVG's; the
+# themes the window is checked under (Adwaita and its dark variant through the pixbuf engine, the
+# gtk2-engines themes), an XSETTINGS daemon and xrdb to set the desktop's font resolution.
 TEST_PACKAGES=(ninja-build libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x11-utils
   libgail-common desktop-file-utils appstream dpkg-dev groff-base lintian
   libgtk-3-bin libglib2.0-bin xclip inotify-tools imagemagick clang libclang-rt-14-dev valgrind
-  locales-all webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf libraw-bin python3
+  locales-all webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf libraw-bin librsvg2-bin python3
   gnome-themes-extra gtk2-engines-pixbuf gtk2-engines xsettingsd x11-xserver-utils)
 # What the terminal mode's benchmark compares with (bench/sizes.sh): exiftool; ImageMagick comes
 # with the test packages.
@@ -106,4 +108,4 @@ BENCH_PACKAGES=(libimage-exiftool-perl imagemagick)
 # end-to-end tests; libheif and LibRaw install beside the native ones.
 ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user libgtk2.0-dev:arm64 libgtest-dev:arm64
   libgail-common:arm64 librsvg2-common:arm64 libheif-dev:arm64 libraw-dev:arm64
-  gtk2-engines:arm64)
+  libxml2-dev:arm64 zlib1g-dev:arm64 gtk2-engines:arm64)

@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"too-few-values.xpm", Failure::kDamagedHeader},
         Case{"huge-claim.xpm", Failure::kDamagedHeader},
         Case{"too-long-number.xpm", Failure::kDamagedHeader}, Case{"picture.svg", Size{70, 50}},
+        Case{"picture.svgz", Size{70, 50}}, Case{"large-sized.svg", Size{70, 50}},
         Case{"large.svg", Failure::kSizeNeedsWholeFile},
         Case{"name with spaces \xff\xfe.jpg", Size{100, 400}},
         Case{"truncated.jpg", Failure::kDamagedHeader},

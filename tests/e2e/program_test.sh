@@ -918,7 +918,8 @@ check_picture_giants() {
     program_args=("$giants/$name")
     start_program TMPDIR="$work/tmp"
     case $name in
-      pixmap.xpm)
+      # The drawing's root element and the XPM's values line come first.
+      pixmap.xpm | drawing.svg)
         x_focus "$window"
         xdotool key Tab
         wait_for "the width field to show 10" field_shows 10

@@ -89,10 +89,14 @@ xpm not-numbers.xpm '2 x 1 1'
 xpm too-few-values.xpm '2 2 1'
 xpm huge-claim.xpm '2147483647 2147483647 1 1'
 xpm too-long-number.xpm '99999999999 2 1 1'
-# An SVG that gdk-pixbuf's loader reads whole before it tells the size: small, and one of
-# several MiB (sparse: a few KiB on the disk).
+# SVG drawings: small, compressed, and of several MiB (sparse: a few KiB on the disk), whose size
+# its root element gives, or (with no width, height or viewBox) the extent of what it draws,
+# which only gdk-pixbuf's loader, reading it whole, could tell.
 printf '<svg xmlns="http://www.w3.org/2000/svg" width="70" height="50"/>\n' >picture.svg
-printf '<svg xmlns="http://www.w3.org/2000/svg" width="70" height="50">' >large.svg
+gzip -c picture.svg >picture.svgz
+printf '<svg xmlns="http://www.w3.org/2000/svg" width="70" height="50">' >large-sized.svg
+truncate -s 8M large-sized.svg
+printf '<svg xmlns="http://www.w3.org/2000/svg">' >large.svg
 truncate -s 8M large.svg
 
 head -c 100 orientation-6.jpg >truncated.jpg
