@@ -52,7 +52,7 @@ TForm::TForm(const FormDescription& description, std::span<const PublishedMethod
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL), OwnedWidget::Kind::kTopLevel),
       scale_(DesktopScale(gtk_widget_get_screen(Window()))),
       client_(gtk_fixed_new()),
-      status_(client_, description.status_name) {
+      status_(Window(), client_, description.status_name) {
   GtkWindow* window = GTK_WINDOW(Window());
   gtk_widget_set_name(Window(), std::string(description.name).c_str());
   gtk_window_set_title(window, std::string(description.caption).c_str());
