@@ -66,9 +66,19 @@ start_session_bus() {
   export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
 }
 
+# Orca as its own launcher starts it (/usr/bin/orca), less the launcher's refusal to start while
+# any other process of this user is named orca: each session here has its own buses and its own
+# Orca, and others may run side by side.
 start_screen_reader() {
-  LC_ALL=C.UTF-8 "${x_tied[@]}" orca -u "$work/orca" --debug-file="$work/orca.debug" \
-    >"$work/orca.log" 2>&1 &
+  local launcher='
+import sys
+launcher = {"__name__": "orca_launcher", "__file__": "/usr/bin/orca"}
+exec(compile(open("/usr/bin/orca").read(), "/usr/bin/orca", "exec"), launcher)
+launcher["otherOrcas"] = lambda: []
+launcher["setProcessName"] = lambda name: None
+sys.exit(launcher["main"]())'
+  LC_ALL=C.UTF-8 "${x_tied[@]}" /usr/bin/python3 -c "$launcher" -u "$work/orca" \
+    --debug-file="$work/orca.debug" >"$work/orca.log" 2>&1 &
   orca_pid=$!
   x_watch orca "$orca_pid"
   wait_for "Orca to start" said_exactly 'Screen reader on.'
