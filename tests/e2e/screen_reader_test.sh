@@ -139,6 +139,24 @@ press_and_hear() {  # key, utterance...
   done
 }
 
+# Tab to the next control, which Orca should announce by its name (the first utterance) and
+# then the other utterances given. GAIL reports a field's selection at once and its focus when
+# idle; when Orca gets to the selection after the field has the focus, it takes the field as
+# the focus without announcing it, and speaks the selection alone: then Orca's where-am-I key
+# (KP_Enter) has it say the focus, as it would have.
+tab_to() {  # name utterance, utterance...
+  mark
+  xdotool key Tab
+  wait_for "Orca to say anything after Tab" said_anything_since_mark
+  if [ "$(tail -n +"$((marked + 1))" "$work/spoken" | head -n 1)" != "$1" ]; then
+    mark
+    xdotool key KP_Enter
+  fi
+  for utterance in "$@"; do
+    wait_for "Orca to say '$utterance' for the control after Tab" said_since_mark "$utterance"
+  done
+}
+
 times_said() {  # utterance
   collect_speech
   grep -cxF -- "$1" "$work/spoken"
@@ -161,19 +179,19 @@ check_window() {
   start_program
   wait_for "Orca to read the first field" said_exactly 'Выбранное значение dpi при печати text.'
   wait_for "Orca to give its units" said_exactly 'точек на дюйм.'
-  press_and_hear Tab 'Размер фотографии по горизонтали text.' '2048 selected.' 'точек.'
-  press_and_hear Tab 'Размер фотографии по вертикали text.' '1536 selected.' 'точек.'
-  press_and_hear Tab 'Рассчитать push button.'
+  tab_to 'Размер фотографии по горизонтали text.' '2048 selected.' 'точек.'
+  tab_to 'Размер фотографии по вертикали text.' '1536 selected.' 'точек.'
+  tab_to 'Рассчитать push button.'
   press_and_hear space "$results"
   # The focus stayed on the button: Tab goes on to the first result field.
   # (Orca reads a field's text up to where GAIL's text attributes end, which for Cyrillic text
   # is short of its end: the whole results are in the announcement.)
-  press_and_hear Tab 'Размер снимка в целых сантиметрах text.' 'ширина x высота в сантиметрах.'
-  press_and_hear Tab 'Точный размер снимка text.'
-  press_and_hear Tab 'Размер снимка при удвоенном dpi text.'
+  tab_to 'Размер снимка в целых сантиметрах text.' 'ширина x высота в сантиметрах.'
+  tab_to 'Точный размер снимка text.'
+  tab_to 'Размер снимка при удвоенном dpi text.'
   # The megapixel readout is read by the review keys: the line of the focus, then the lines
   # above it up to the readout's.
-  press_and_hear Tab 'Выбранное значение dpi при печати text.'
+  tab_to 'Выбранное значение dpi при печати text.'
   local line
   for line in 1 2 3 4 5 6 7 8; do
     press_and_hear KP_Page_Up
@@ -197,7 +215,7 @@ check_picture() {
   start_program "$pictures/phone.jpg"
   local phone='Размер печатаемого снимка: 25 см x 34 см. Точнее: 25.6032 см x 34.1376 см. Размер снимка при dpi 600 составит: 12 см x 17 см. Мегапиксели: 12.192768.'
   wait_for "Orca to say the picture's results" said_exactly "$phone"
-  press_and_hear Tab 'Размер фотографии по горизонтали text.' '3024 selected.'
+  tab_to 'Размер фотографии по горизонтали text.' '3024 selected.'
   expect_once "$phone"
 }
 
@@ -205,9 +223,9 @@ check_dialogs() {
   start_program
   wait_for "Orca to read the first field" said_exactly 'Выбранное значение dpi при печати text.'
   xdotool type abc
-  press_and_hear Tab 'Размер фотографии по горизонтали text.'
-  press_and_hear Tab
-  press_and_hear Tab 'Рассчитать push button.'
+  tab_to 'Размер фотографии по горизонтали text.'
+  tab_to 'Размер фотографии по вертикали text.'
+  tab_to 'Рассчитать push button.'
   press_and_hear space 'alert Error.' \
     '"abc" is an invalid float. /  / Press OK to ignore and risk data corruption. / Press Cancel to kill the program.' \
     'OK push button.'
