@@ -9,6 +9,7 @@
 #   picture  a picture named on the command line fills in the size: the new results are spoken
 #   dialogs  the error report: its text and buttons in order
 #   message  the message about a file that is not a picture
+# QUILLFEN_KEEP=FOLDER keeps a failed session's files there (Orca's debug file among them).
 set -uo pipefail
 
 case_name=$1
