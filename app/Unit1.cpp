@@ -44,7 +44,9 @@ constexpr ControlDescription Label(std::string_view name, int left, int top, int
 
 constexpr ControlDescription Edit(std::string_view name, int left, int top, int width, int height,
                                   std::optional<gui::Color> color, std::optional<Font> font,
-                                  std::string_view text, int tab_order) {
+                                  std::string_view text, int tab_order,
+                                  std::string_view accessible_name,
+                                  std::string_view accessible_description) {
   return {.control_class = ControlClass::TEdit,
           .name = name,
           .left = left,
@@ -56,7 +58,9 @@ constexpr ControlDescription Edit(std::string_view name, int left, int top, int 
           .text = text,
           .tab_order = tab_order,
           .auto_size = true,
-          .auto_select = true};
+          .auto_select = true,
+          .accessible_name = accessible_name,
+          .accessible_description = accessible_description};
 }
 
 // clang-format off
@@ -65,17 +69,25 @@ const std::array kControls = {
           "Edit1"),
     Label("Label2", 8, 54, 440, 31, gui::clLime, kArialBoldBlack, texts::kWidthCaption, "Edit2"),
     Label("Label3", 8, 85, 440, 29, gui::clAqua, kArialBoldBlack, texts::kHeightCaption, "Edit3"),
-    Label("Label6", 8, 124, 336, 30, gui::clMaroon, kArialYellow, texts::kMegapixelsCaption),
-    Edit("Edit1", 360, 8, 56, 25, std::nullopt, kArial, texts::kDefaultResolution, 0),
-    Edit("Edit2", 288, 56, 56, 25, std::nullopt, kArial, texts::kDefaultWidth, 1),
-    Edit("Edit3", 288, 88, 56, 25, std::nullopt, kArial, texts::kDefaultHeight, 2),
+    ControlDescription{.control_class = ControlClass::TLabel, .name = "Label6", .left = 8,
+                       .top = 124, .width = 336, .height = 30, .color = gui::clMaroon,
+                       .font = kArialYellow, .text = texts::kMegapixelsCaption,
+                       .accessible_name = texts::kMegapixelsName},
+    Edit("Edit1", 360, 8, 56, 25, std::nullopt, kArial, texts::kDefaultResolution, 0,
+         texts::kResolutionName, texts::kResolutionUnits),
+    Edit("Edit2", 288, 56, 56, 25, std::nullopt, kArial, texts::kDefaultWidth, 1,
+         texts::kWidthName, texts::kPixelUnits),
+    Edit("Edit3", 288, 88, 56, 25, std::nullopt, kArial, texts::kDefaultHeight, 2,
+         texts::kHeightName, texts::kPixelUnits),
     ControlDescription{.control_class = ControlClass::TButton, .name = "Button1", .left = 352,
                        .top = 124, .width = 96, .height = 30, .font = kArial,
                        .text = texts::kCalculate, .tab_order = 3, .on_click = "Button1Click"},
-    Edit("Edit4", 8, 160, 440, 25, std::nullopt, kArialBold, texts::kWholeSizeHeading, 4),
-    Edit("Edit5", 8, 188, 440, 29, gui::clGray, std::nullopt, "", 5),
+    Edit("Edit4", 8, 160, 440, 25, std::nullopt, kArialBold, texts::kWholeSizeHeading, 4,
+         texts::kWholeSizeName, texts::kSizeUnits),
+    Edit("Edit5", 8, 188, 440, 29, gui::clGray, std::nullopt, "", 5, texts::kPreciseSizeName,
+         texts::kSizeUnits),
     Edit("Edit6", 8, 216, 440, 29, gui::clSkyBlue, std::nullopt,
-         texts::kDoubledResolutionHeading, 6),
+         texts::kDoubledResolutionHeading, 6, texts::kDoubledResolutionName, texts::kSizeUnits),
 };
 // clang-format on
 
@@ -93,6 +105,7 @@ const gui::FormDescription kForm1{
     .icon = embedded::kMainIcon,
     .on_create = "FormCreate",
     .controls = kControls,
+    .status_name = texts::kResultsName,
 };
 
 template <void (TForm1::*Handler)(gui::TObject*)>
@@ -130,7 +143,12 @@ TForm1::TForm1()
       file_drops_(Window(),
                   [this](std::vector<std::string> uris) { OpenPictures(PlacesOf(uris)); }) {}
 
-void TForm1::Button1Click(gui::TObject*) { calculator_.Calculate(*this); }
+// A screen reader speaks the new results once, wherever the focus is (a picture's size is
+// calculated through here too).
+void TForm1::Button1Click(gui::TObject*) {
+  calculator_.Calculate(*this);
+  Announce(texts::SpokenResults({Edit4->Text(), Edit5->Text(), Edit6->Text(), Label6->Caption()}));
+}
 
 void TForm1::FormCreate(gui::TObject*) { calculator_.RefreshMegapixels(*this); }
 

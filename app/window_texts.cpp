@@ -40,6 +40,18 @@ std::string MegapixelsLine(std::string_view megapixels) {
   return std::string(kMegapixelsCaption).append(megapixels);
 }
 
+std::string SpokenResults(std::initializer_list<std::string_view> lines) {
+  std::string spoken;
+  for (std::string_view line : lines) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string_view::npos) continue;
+    line = line.substr(start, line.find_last_not_of(' ') + 1 - start);
+    if (!spoken.empty()) spoken.append(". ");
+    spoken.append(line);
+  }
+  return spoken;
+}
+
 std::string_view FailureReason(picture::Failure failure) {
   switch (failure) {
     case picture::Failure::kNotAPicture:

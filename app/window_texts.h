@@ -2,6 +2,7 @@
 // message about a picture file that gives no size, and the texts of the command line.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,20 @@ inline constexpr std::string_view kWholeSizeHeading = "Размер печата
 inline constexpr std::string_view kDoubledResolutionHeading =
     "Размер снимка при dpi умноженном на 2 составит:";
 inline constexpr std::string_view kDefaultResolution = "300";
+
+// What a screen reader calls each control and what it adds about it: the fields by their
+// captions' words without padding or units, the result fields and the readout by what they hold.
+inline constexpr std::string_view kResolutionName = "Выбранное значение dpi при печати";
+inline constexpr std::string_view kResolutionUnits = "точек на дюйм";
+inline constexpr std::string_view kWidthName = "Размер фотографии по горизонтали";
+inline constexpr std::string_view kHeightName = "Размер фотографии по вертикали";
+inline constexpr std::string_view kPixelUnits = "точек";
+inline constexpr std::string_view kWholeSizeName = "Размер снимка в целых сантиметрах";
+inline constexpr std::string_view kPreciseSizeName = "Точный размер снимка";
+inline constexpr std::string_view kDoubledResolutionName = "Размер снимка при удвоенном dpi";
+inline constexpr std::string_view kSizeUnits = "ширина x высота в сантиметрах";
+inline constexpr std::string_view kMegapixelsName = "Размер снимка в мегапикселях";
+inline constexpr std::string_view kResultsName = "Результаты расчета";
 inline constexpr std::string_view kDefaultWidth = "2048";
 inline constexpr std::string_view kDefaultHeight = "1536";
 
@@ -75,5 +90,8 @@ std::string DoubledResolutionLine(std::string_view dpi, std::string_view width,
                                   std::string_view height);
 // "  Мегапиксели: 3.145728"
 std::string MegapixelsLine(std::string_view megapixels);
+// What a screen reader says after a Calculate: the lines as shown, without their padding, one
+// sentence each: "Размер печатаемого снимка: 17 см x 13 см. Точнее: ... Мегапиксели: 3.145728"
+std::string SpokenResults(std::initializer_list<std::string_view> lines);
 
 }  // namespace window_texts

@@ -59,6 +59,10 @@ struct ControlDescription {
   bool auto_select = false;        // fields: select the whole text on entry
   std::string_view focus_control;  // labels: the field that the label captions
   std::string_view on_click;
+  // What assistive technology calls the control, and what it adds about it (units), where its
+  // own text does not say it plainly; a caption takes the name of the field that it captions.
+  std::string_view accessible_name;
+  std::string_view accessible_description;
 };
 
 struct FormDescription {
@@ -75,6 +79,8 @@ struct FormDescription {
   std::span<const unsigned char> icon;  // an icon file, shown as the window's icon
   std::string_view on_create;
   std::span<const ControlDescription> controls;
+  // What assistive technology calls the window's announcements of new results (its status).
+  std::string_view status_name;
 };
 
 }  // namespace gui

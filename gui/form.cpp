@@ -51,7 +51,8 @@ TForm::TForm(const FormDescription& description, std::span<const PublishedMethod
       methods_(methods),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL), OwnedWidget::Kind::kTopLevel),
       scale_(DesktopScale(gtk_widget_get_screen(Window()))),
-      client_(gtk_fixed_new()) {
+      client_(gtk_fixed_new()),
+      status_(Window(), client_, description.status_name) {
   GtkWindow* window = GTK_WINDOW(Window());
   gtk_widget_set_name(Window(), std::string(description.name).c_str());
   gtk_window_set_title(window, std::string(description.caption).c_str());
@@ -66,7 +67,7 @@ TForm::TForm(const FormDescription& description, std::span<const PublishedMethod
   controls_.reserve(description.controls.size());
   for (const ControlDescription& control : description.controls) BuildControl(control);
   PlaceControls();
-  LinkCaptionsToFields();
+  DescribeForAssistiveTechnology();
   SetFocusChain();
   if (!description.icon.empty()) {
     gtk_window_set_icon(window, Application->LoadIcon(description.icon).get());
@@ -125,17 +126,30 @@ TControl& TForm::FindControl(std::string_view name) const {
   return **control;
 }
 
-// Assistive technology reads each field with the strip that captions it. Without an
+// Assistive technology reads each control by its name, without the padding and units that its
+// caption has on screen, and each field with the strip that captions it. Without an
 // accessibility toolkit loaded (GTK_MODULES=gail, as assistive technology sets it) there is
-// nobody to read it, and start-up does not pay for the accessible objects.
-void TForm::LinkCaptionsToFields() {
+// nobody to read them, and start-up does not pay for the accessible objects.
+void TForm::DescribeForAssistiveTechnology() {
   if (atk_get_toolkit_name() == nullptr) return;
   for (const ControlDescription& description : description_.controls) {
+    AtkObject* control = gtk_widget_get_accessible(FindControl(description.name).Widget());
+    if (!description.accessible_name.empty()) {
+      atk_object_set_name(control, std::string(description.accessible_name).c_str());
+    }
+    if (!description.accessible_description.empty()) {
+      atk_object_set_description(control, std::string(description.accessible_description).c_str());
+    }
     if (description.focus_control.empty()) continue;
-    AtkObject* caption = gtk_widget_get_accessible(FindControl(description.name).Widget());
-    AtkObject* field = gtk_widget_get_accessible(FindControl(description.focus_control).Widget());
-    atk_object_add_relationship(caption, ATK_RELATION_LABEL_FOR, field);
-    atk_object_add_relationship(field, ATK_RELATION_LABELLED_BY, caption);
+    const auto field = std::ranges::find(description_.controls, description.focus_control,
+                                         &ControlDescription::name);
+    if (field != description_.controls.end() && !field->accessible_name.empty()) {
+      atk_object_set_name(control, std::string(field->accessible_name).c_str());
+    }
+    AtkObject* field_accessible =
+        gtk_widget_get_accessible(FindControl(description.focus_control).Widget());
+    atk_object_add_relationship(control, ATK_RELATION_LABEL_FOR, field_accessible);
+    atk_object_add_relationship(field_accessible, ATK_RELATION_LABELLED_BY, control);
   }
 }
 

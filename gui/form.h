@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/announcement.h"
 #include "gui/controls.h"
 #include "gui/description.h"
 #include "gui/scale.h"
@@ -39,6 +40,8 @@ class TForm : public TObject {
   void Show();
   // Raises the creation event: the described OnCreate handler runs.
   void DoCreate();
+  // Has a screen reader speak the text once, without moving the focus (new results).
+  void Announce(std::string_view text) { status_.Say(text); }
 
  protected:
   TForm(const FormDescription& description, std::span<const PublishedMethod> methods);
@@ -47,7 +50,7 @@ class TForm : public TObject {
   void BuildControl(const ControlDescription& description);
   void PlaceControls();
   TNotifyEvent BindHandler(std::string_view name);
-  void LinkCaptionsToFields();
+  void DescribeForAssistiveTechnology();
   void SetFocusChain();
   void PlaceOnScreen();
   int ClientWidth() const;
@@ -61,6 +64,7 @@ class TForm : public TObject {
   OwnedWidget window_;
   Scale scale_;
   GtkWidget* client_;  // owned by the window
+  Announcement status_;
   std::vector<std::unique_ptr<TControl>> controls_;
   TNotifyEvent on_create_;
 };

@@ -94,12 +94,15 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif
 # lintian for the package, the launchers of GIO desktops (gtk-launch, gio), LibRaw's
 # raw-identify, the reference for a raw file's size, and librsvg's rsvg-convert, an SVG's; the
 # themes the window is checked under (Adwaita and its dark variant through the pixbuf engine, the
-# gtk2-engines themes), an XSETTINGS daemon and xrdb to set the desktop's font resolution.
+# gtk2-engines themes), an XSETTINGS daemon and xrdb to set the desktop's font resolution; the
+# screen reader Orca with the accessibility bus (at-spi2-core), GTK+ 2's bridge to it
+# (libatk-adaptor) and a session bus (dbus-daemon).
 TEST_PACKAGES=(ninja-build libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x11-utils
   libgail-common desktop-file-utils appstream dpkg-dev groff-base lintian
   libgtk-3-bin libglib2.0-bin xclip inotify-tools imagemagick clang libclang-rt-14-dev valgrind
   locales-all webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf libraw-bin librsvg2-bin python3
-  gnome-themes-extra gtk2-engines-pixbuf gtk2-engines xsettingsd x11-xserver-utils)
+  gnome-themes-extra gtk2-engines-pixbuf gtk2-engines xsettingsd x11-xserver-utils
+  orca at-spi2-core libatk-adaptor dbus-daemon)
 # What the terminal mode's benchmark compares with (bench/sizes.sh): exiftool; ImageMagick comes
 # with the test packages.
 BENCH_PACKAGES=(libimage-exiftool-perl imagemagick)

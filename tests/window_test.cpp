@@ -269,9 +269,45 @@ TEST_F(WindowTest, AssistiveTechnologyReadsEachFieldWithItsCaption) {
     AtkObject* label = gtk_widget_get_accessible(W(caption));
     EXPECT_EQ(g_ptr_array_index(targets, 0), label);
     EXPECT_EQ(atk_object_get_role(label), ATK_ROLE_LABEL);
-    EXPECT_STREQ(atk_object_get_name(label), gtk_label_get_text(GTK_LABEL(W(caption))));
+    // The caption is read by the field's name, not by its padded text.
+    EXPECT_STREQ(atk_object_get_name(label),
+                 atk_object_get_name(gtk_widget_get_accessible(W(field))));
     g_object_unref(relations);
   }
+}
+
+TEST_F(WindowTest, AssistiveTechnologyNamesEachControlAndItsUnits) {
+  struct Expected {
+    const char* control;
+    AtkRole role;
+    const char* name;
+    const char* description;
+  };
+  const Expected controls[] = {
+      {"Edit1", ATK_ROLE_TEXT, "Выбранное значение dpi при печати", "точек на дюйм"},
+      {"Edit2", ATK_ROLE_TEXT, "Размер фотографии по горизонтали", "точек"},
+      {"Edit3", ATK_ROLE_TEXT, "Размер фотографии по вертикали", "точек"},
+      {"Button1", ATK_ROLE_PUSH_BUTTON, "Рассчитать", ""},
+      {"Edit4", ATK_ROLE_TEXT, "Размер снимка в целых сантиметрах",
+       "ширина x высота в сантиметрах"},
+      {"Edit5", ATK_ROLE_TEXT, "Точный размер снимка", "ширина x высота в сантиметрах"},
+      {"Edit6", ATK_ROLE_TEXT, "Размер снимка при удвоенном dpi", "ширина x высота в сантиметрах"},
+      {"Label6", ATK_ROLE_LABEL, "Размер снимка в мегапикселях", ""},
+  };
+  for (const Expected& expected : controls) {
+    AtkObject* accessible = gtk_widget_get_accessible(W(expected.control));
+    EXPECT_EQ(atk_object_get_role(accessible), expected.role) << expected.control;
+    EXPECT_STREQ(atk_object_get_name(accessible), expected.name) << expected.control;
+    const char* description = atk_object_get_description(accessible);
+    EXPECT_STREQ(description != nullptr ? description : "", expected.description)
+        << expected.control;
+  }
+  // The readout's text is there for the review keys, as shown.
+  AtkObject* readout = gtk_widget_get_accessible(W("Label6"));
+  ASSERT_TRUE(ATK_IS_TEXT(readout));
+  gchar* text = atk_text_get_text(ATK_TEXT(readout), 0, -1);
+  EXPECT_STREQ(text, "  Мегапиксели: 3.145728");
+  g_free(text);
 }
 
 TEST(Icon, DecodesTheEmbeddedPictureAsOpaque93By93) {
