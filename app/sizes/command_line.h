@@ -16,6 +16,8 @@ enum class Form {
 struct Request {
   std::string resolution;  // the text of the resolution field
   bool recursive = false;
+  bool follow = false;           // symbolic links met in folders
+  bool one_file_system = false;  // the walk stays on the named folders' file systems
   bool tsv = false;
   bool json = false;
   std::vector<std::string> names;  // as given, in order; "--" ends the options
