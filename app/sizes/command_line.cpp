@@ -12,14 +12,6 @@
 
 namespace sizes {
 
-bool Requested(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) return false;
-    if (argv[i] == "--" + std::string(texts::kSizes.name)) return true;
-  }
-  return false;
-}
-
 Request ParseRequest(int argc, char** argv, std::string_view version) {
   gboolean sizes = FALSE, recursive = FALSE, follow = FALSE, one_file_system = FALSE, tsv = FALSE,
            json = FALSE, show_version = FALSE;

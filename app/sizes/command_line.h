@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/sizes/requested.h"
+
 namespace sizes {
 
 enum class Form {
@@ -23,9 +25,6 @@ struct Request {
   std::vector<std::string> names;  // as given, in order; "--" ends the options
   std::string error;               // why the command line was refused; empty if it was not
 };
-
-// Whether the command line asks for the terminal mode: --sizes before any "--".
-bool Requested(int argc, char** argv);
 
 // Reads the terminal mode's command line (GLib's option parser, nothing of GTK). --help writes
 // the help to standard output and ends the program with status 0, as --version does with
