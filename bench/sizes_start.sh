@@ -54,5 +54,5 @@ row() {  # name, instructions added, command...
 }
 row "quillfen --sizes" "$command_instructions" "$program" --sizes "$work/photo.jpg"
 row "quillfen-sizes (the lean program)" 0 "$modes/quillfen-sizes" --sizes "$work/photo.jpg"
-row "the mode inside the GTK program" 0 "$modes/quillfen-window" --sizes "$work/photo.jpg"
+row "the mode inside the GTK program (as before)" 0 "$modes/quillfen-window" --sizes "$work/photo.jpg"
 row "identify -ping" 0 identify -ping -format '%w %h\n' "$work/photo.jpg"
