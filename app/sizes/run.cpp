@@ -110,6 +110,14 @@ struct Slot {
   Outcome outcome;
 };
 
+// How many folders the jobs waiting to be read may hold open: a quarter of the limit of open
+// files, so that the walk's own folders, the files being read and the loaders have the rest.
+std::size_t FoldersForJobs() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 4096;
+  return std::max<std::size_t>(16, static_cast<std::size_t>(limit.rlim_cur / 4));
+}
+
 // How far the run has got.
 struct Progress {
   std::size_t written = 0;  // jobs whose outcome is written or queued for writing
@@ -186,6 +194,7 @@ class SizesRun {
   std::size_t first_slot_ = 0;    // the number of the first in slots_
   std::size_t next_to_read_ = 0;
   bool walked_ = false;
+  std::size_t folders_for_jobs_ = FoldersForJobs();
 };
 
 unsigned SizesRun::TerminalColumns() {
@@ -245,7 +254,12 @@ void SizesRun::Walker() {
                             .one_file_system = request_.one_file_system};
   Walk(request_.names, options, [this](Job job) {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return slots_.size() < kMaxSlots; });
+    // The folders that jobs hold open are bounded too, below the limit of open files; a job
+    // that the walk found waits for the others to be read, whatever the walk's own depth.
+    room_.wait(lock, [this, &job] {
+      return slots_.size() < kMaxSlots &&
+             (!job.folder || OpenFolder::Open() <= job.walk_depth + folders_for_jobs_);
+    });
     slots_.push_back({.job = std::move(job)});
     work_.notify_one();
   });

@@ -19,6 +19,7 @@ namespace sizes {
 
 OpenFolder::~OpenFolder() {
   if (fd_ >= 0) close(fd_);
+  --open_;
 }
 
 namespace {
@@ -174,7 +175,8 @@ class FolderWalk {
       found_(Job{.name = path_ + entry,
                  .folder = folder,
                  .entry = entry,
-                 .follow_link = options_.follow_links});
+                 .follow_link = options_.follow_links,
+                 .walk_depth = frames_.size()});
     } else if (type == DT_DIR && options_.recursive) {
       Descend(fd, entry);
     }

@@ -2,6 +2,8 @@
 // files in it.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,14 +18,17 @@ namespace sizes {
 // no length of its path limits the reading); closed with its last owner.
 class OpenFolder {
  public:
-  explicit OpenFolder(int fd) : fd_(fd) {}
+  explicit OpenFolder(int fd) : fd_(fd) { ++open_; }
   ~OpenFolder();
   OpenFolder(const OpenFolder&) = delete;
   OpenFolder& operator=(const OpenFolder&) = delete;
   int fd() const { return fd_; }
+  // How many are open now, on any thread.
+  static std::size_t Open() { return open_; }
 
  private:
   int fd_;
+  static inline std::atomic<std::size_t> open_ = 0;
 };
 
 struct Job {
@@ -35,6 +40,9 @@ struct Job {
   std::string entry;
   bool follow_link = false;
   bool named = false;  // named on the command line rather than found in a folder
+  // How many folders the walk itself held open when it found the job (those on its way down):
+  // the others that are open are held by jobs.
+  std::size_t walk_depth = 0;
   // Why a folder, or an entry of one, could not be walked: a reason's text, in Russian as the
   // window's reasons; empty when the job is a file to read.
   std::string_view failure;

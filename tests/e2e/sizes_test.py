@@ -726,6 +726,39 @@ def check_progress():
     expect_eq("status and records", (os.waitstatus_to_exitcode(status), len(rows)), (0, count))
 
 
+def check_open_file_limit():
+    # 12 000 folders of one picture each, under a limit of 256 open files, while nobody reads the
+    # output (it holds some 5000 records, and 4096 jobs wait behind them): the jobs waiting to be
+    # read hold their folders open, but no more than the limit lets them, so that no folder
+    # fails to open.
+    count = 12000
+    picture = shutil.copy(os.path.join(pictures, "picture.png"), work)
+    for i in range(count):
+        os.makedirs(os.path.join(work, "wide", f"{i:05}"))
+        os.link(picture, os.path.join(work, "wide", f"{i:05}", "p.png"))
+    read_end, write_end = os.pipe()
+    # Standard error goes to a file, which never holds the program up.
+    errors = open(os.path.join(work, "errors"), "w+b")
+    process = subprocess.Popen(
+        command("-r", "wide"), cwd=work, stdout=write_end, stderr=errors,
+        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (256, 256)))
+    os.close(write_end)
+    wait_until_pipe_holds(read_end, 32768)
+    # Once the program has nothing left to do but wait for its reader, the output is read.
+    before = None
+    while True:
+        now = thread_states(process.pid)
+        if set(now[0]) == {"S"} and now == before:
+            break
+        before = now
+        select.select([], [], [], 0.01)
+    rows = records(read_all(read_end))
+    status = process.wait()
+    errors.seek(0)
+    err = errors.read().decode()
+    expect_eq("status, errors and records", (status, err[:300], len(rows)), (0, "", count))
+
+
 def check_memory():
     # 100 000 pictures (symbolic links to one): the memory held stays bounded whether standard
     # output takes the records at once or nobody reads it.
@@ -785,6 +818,7 @@ try:
         "one-file-system": check_one_file_system,
         "table-width": check_table_width,
         "progress": check_progress,
+        "open-file-limit": check_open_file_limit,
     }[case]()
 finally:
     shutil.rmtree(work, ignore_errors=True)
