@@ -22,14 +22,13 @@ inline constexpr Option kDpi{.name = "dpi",
                              .help = "With --sizes: the print resolution (300 unless given)"};
 inline constexpr Option kRecursive{
     .name = "recursive", .short_name = 'r', .help = "With --sizes: walk the folders' folders too"};
-inline constexpr Option kFollow{
-    .name = "follow",
-    .short_name = 'L',
-    .help = "With --sizes: follow symbolic links met inside folders (named ones always are)"};
+inline constexpr Option kFollow{.name = "follow",
+                                .short_name = 'L',
+                                .help = "With --sizes: follow symbolic links met in folders too"};
 inline constexpr Option kOneFileSystem{
     .name = "one-file-system",
     .short_name = 'x',
-    .help = "With --sizes: do not walk into folders on other file systems than the named ones"};
+    .help = "With --sizes: stay on the named folders' file systems"};
 inline constexpr Option kTsv{.name = "tsv",
                              .help = "With --sizes: tab-separated values, even on a terminal"};
 inline constexpr Option kJson{.name = "json", .help = "With --sizes: one JSON object a line"};

@@ -378,7 +378,8 @@ def check_no_display():
     for arguments in [[program, "--help"], [program, "--sizes", "--help"]]:
         result = subprocess.run(emulator + arguments, capture_output=True, env=env)
         expect_eq(f"{arguments[1:]}: status and errors", (result.returncode, result.stderr), (0, b""))
-        for option in [b"--sizes", b"--dpi=DPI", b"-r, --recursive", b"--tsv", b"--json"]:
+        for option in [b"--sizes", b"--dpi=DPI", b"-r, --recursive", b"-L, --follow",
+                       b"-x, --one-file-system", b"--tsv", b"--json"]:
             if option not in result.stdout:
                 fail(f"{arguments[1:]} does not name {option}")
     result = subprocess.run(emulator + [program, "--dpi", "3", "x.png"], capture_output=True, env=env)
