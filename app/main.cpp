@@ -18,6 +18,7 @@
 #include "gui/application.h"
 #include "gui/command_line.h"
 #include "gui/gtk.h"
+#include "picture/library_readers.h"
 #include "picture/location.h"
 
 namespace {
@@ -27,6 +28,8 @@ constexpr std::string_view kProgram = "quillfen";
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Installed beside the reader modules, as the one command `quillfen` runs it.
+  picture::FindModulesBesideProgram();
   const std::string version = window_texts::VersionLine(kProgram, QUILLFEN_VERSION);
   // The terminal mode is told apart first: it opens no display and starts nothing of GTK. It
   // sees to its standard streams itself, as a closed standard output is an error there.
