@@ -1018,7 +1018,12 @@ case "${case_name%-ru}" in
     # The program where its reader modules are not: a raw or HEIF file is then a format that
     # cannot be read, said calmly.
     need_pictures
-    cp "$2" "$work/quillfen"
+    # The window's own program, which the command runs (or which stands in for it).
+    window_program=$2
+    if [ "$(basename "$2")" == quillfen ]; then
+      window_program=$(find "$(dirname "$2")/../lib" -name quillfen-window -type f | head -n 1)
+    fi
+    cp "$window_program" "$work/quillfen"
     program=("${emulator[@]}" "$work/quillfen")
     for file in preview-first.dng stored-64x48.heic; do
       check_no_picture_argument "$pictures/$file" \
