@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -12,39 +11,32 @@
 #include "app/sizes/record.h"
 #include "app/sizes/run.h"
 #include "app/sizes/texts.h"
+#include "app/terminal.h"
 #include "app/window_texts.h"
 #include "calc/extended_math.h"
 #include "embedded/main_icon.h"
 #include "gui/application.h"
 #include "gui/command_line.h"
 #include "gui/gtk.h"
+#include "picture/library_readers.h"
 #include "picture/location.h"
 
 namespace {
-
-// A standard stream that was closed when the program started is opened on /dev/null, so that
-// no later connection (the X server's, say) takes its number and receives the diagnostic lines.
-void KeepStandardStreamsOpen() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1) {
-      const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-      if (null != -1 && null != fd) {
-        dup2(null, fd);
-        close(null);
-      }
-    }
-  }
-}
 
 constexpr std::string_view kProgram = "quillfen";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepStandardStreamsOpen();
+  // Installed beside the reader modules, as the one command `quillfen` runs it.
+  picture::FindModulesBesideProgram();
   const std::string version = window_texts::VersionLine(kProgram, QUILLFEN_VERSION);
-  // The terminal mode is told apart first: it opens no display and starts nothing of GTK.
+  // The terminal mode is told apart first: it opens no display and starts nothing of GTK. It
+  // sees to its standard streams itself, as a closed standard output is an error there.
   if (sizes::Requested(argc, argv)) return sizes::Main(argc, argv, kProgram, version);
+  // No later connection (the X server's, say) may take a closed stream's number and receive the
+  // diagnostic lines.
+  terminal::KeepStandardStreamsOpen(STDIN_FILENO, STDERR_FILENO);
   // The diagnostic lines must not end the program when standard output is a closed pipe.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<gui::OtherModeOption> sizes_options;
@@ -65,7 +57,7 @@ int main(int argc, char** argv) {
   if (!command_line.error.empty()) {
     // GLib's message repeats the option as given, which may come from a file's name.
     const std::string refusal =
-        window_texts::CommandLineRefusal(kProgram, sizes::ShownOnTerminal(command_line.error));
+        window_texts::CommandLineRefusal(kProgram, terminal::ShownOnTerminal(command_line.error));
     std::fwrite(refusal.data(), 1, refusal.size(), stderr);
     return EXIT_FAILURE;
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <string>
 #include <string_view>
@@ -25,12 +26,16 @@ bool HasAt(std::span<const std::uint8_t> head, std::size_t at, std::string_view 
 // The modules are installed in a folder whose path, relative to the program's folder, the build
 // worked out (QUILLFEN_MODULE_FOLDER); the build tree keeps the same layout, so that programs of
 // the build and the tests find the modules just built.
+// A program installed among the modules (each mode's own) finds them beside itself.
+std::atomic<bool> modules_beside_program = false;
+
 std::string ModuleFolder() {
   std::array<char, PATH_MAX> program;
   const ssize_t length = readlink("/proc/self/exe", program.data(), program.size());
   if (length <= 0 || static_cast<std::size_t>(length) >= program.size()) return {};
   const std::string_view path(program.data(), static_cast<std::size_t>(length));
-  return std::string(path.substr(0, path.rfind('/') + 1)) + QUILLFEN_MODULE_FOLDER;
+  const std::string folder(path.substr(0, path.rfind('/') + 1));
+  return modules_beside_program ? folder : folder + QUILLFEN_MODULE_FOLDER;
 }
 
 // The module's entry point, or none when the module or a library it needs is missing. Once
@@ -70,6 +75,8 @@ std::optional<SizeOrFailure> ReadWith(QuillfenReadSize* read_size, int fd, std::
 }
 
 }  // namespace
+
+void FindModulesBesideProgram() { modules_beside_program = true; }
 
 bool LooksLikeHeif(std::span<const std::uint8_t> head) {
   if (!HasAt(head, 4, "ftyp") || head.size() < 16 || HasAt(head, 8, "crx ")) return false;

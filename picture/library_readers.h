@@ -12,6 +12,10 @@
 
 namespace picture {
 
+// For a program installed in the modules' own folder (LIBDIR/quillfen) rather than in BINDIR:
+// the modules are then looked for beside it. Called before the first file is read.
+void FindModulesBesideProgram();
+
 // Whether the first bytes begin an ISO base media file of a HEIF brand (HEIC, AVIF and others
 // that libheif reads). Canon's CR3 raw files are of the same family and are not HEIF.
 bool LooksLikeHeif(std::span<const std::uint8_t> head);

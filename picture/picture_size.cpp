@@ -60,14 +60,16 @@ class Descriptor {
   int fd_;
 };
 
-// Opens `path` for reading only when it names a regular file. A device, a named pipe or a socket
-// is never opened: opening one can act (a serial port's control lines, a tape's rewinding, a
-// pipe's writer let go). Its type is told through a handle that opens nothing (O_PATH), and
-// then that same file, not whatever the name may have come to mean meanwhile, is opened for
-// reading.
-std::optional<Failure> OpenRegularFile(const std::string& path, Descriptor& file,
-                                       std::uint64_t& size) {
-  const Descriptor handle(open(path.c_str(), O_PATH | O_CLOEXEC));
+// Opens `name` (in the folder `folder`, a descriptor or AT_FDCWD) for reading only when it names
+// a regular file. A device, a named pipe or a socket is never opened: opening one can act (a
+// serial port's control lines, a tape's rewinding, a pipe's writer let go). Its type is told
+// through a handle that opens nothing (O_PATH), and then that same file, not whatever the name
+// may have come to mean meanwhile, is opened for reading. A symbolic link that is not to be
+// followed is itself the file, and so not a regular one.
+std::optional<Failure> OpenRegularFile(int folder, const char* name, bool follow_link,
+                                       Descriptor& file, std::uint64_t& size) {
+  const Descriptor handle(
+      openat(folder, name, O_PATH | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW)));
   if (handle.get() < 0) return OpenFailure(errno);
   struct stat status;
   if (fstat(handle.get(), &status) != 0) return Failure::kUnreadable;
@@ -212,13 +214,14 @@ Failure OpenFailure(int error) {
   }
 }
 
-SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable) {
-  if (location.path.empty()) {
-    return location.malformed ? Failure::kMalformedAddress : Failure::kNotLocal;
-  }
+namespace {
+
+SizeOrFailure ReadOpenedBy(int folder, const char* name, bool follow_link,
+                           GCancellable* cancellable) {
   Descriptor file;
   std::uint64_t file_size = 0;
-  if (const std::optional<Failure> failure = OpenRegularFile(location.path, file, file_size)) {
+  if (const std::optional<Failure> failure =
+          OpenRegularFile(folder, name, follow_link, file, file_size)) {
     return *failure;
   }
   FileReading reading(file.get(), cancellable);
@@ -238,6 +241,22 @@ SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable) {
   const SizeOrFailure result = ReadByContent(head, read_at, file_size);
   // What was read in part, cancelled or failing, says nothing about the file.
   return reading.CutShort() ? Failure::kUnreadable : result;
+}
+
+}  // namespace
+
+SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable) {
+  if (location.path.empty()) {
+    return location.malformed ? Failure::kMalformedAddress : Failure::kNotLocal;
+  }
+  return ReadOpenedBy(AT_FDCWD, location.path.c_str(), true, cancellable);
+}
+
+SizeOrFailure ReadSizeAt(int folder, const std::string& name, bool follow_link,
+                         GCancellable* cancellable) {
+  // One name in the folder, never a path through it.
+  if (name.empty() || name.find('/') != std::string::npos) return Failure::kNoSuchFile;
+  return ReadOpenedBy(folder, name.c_str(), follow_link, cancellable);
 }
 
 FirstPicture ReadFirstPicture(std::span<const Location> locations, GCancellable* cancellable) {

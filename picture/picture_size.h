@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <variant>
 
 #include "picture/location.h"
@@ -45,6 +46,12 @@ Failure OpenFailure(int error);
 // holds, the reading takes bounded time and memory, and no disk. Safe on any thread; stops early
 // when `cancellable` is cancelled.
 SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable = nullptr);
+
+// The same for the file `name` (one name, no slash) in the open folder `folder`, a descriptor
+// that stays the caller's: no length of the folder's path limits the reading. A symbolic link
+// is followed only when `follow_link`; else it is not a file (Failure::kNotAFile).
+SizeOrFailure ReadSizeAt(int folder, const std::string& name, bool follow_link,
+                         GCancellable* cancellable = nullptr);
 
 struct FirstPicture {
   std::size_t index = 0;  // of the location that the result is for

@@ -16,4 +16,10 @@ build="$root/build/release$arch_suffix"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLFEN_TESTS=OFF \
   -DQUILLFEN_BENCHMARKS=OFF "${arch_options[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" >/dev/null
-exec "${arch_runner[@]}" "$build/app/quillfen" "$@"
+program=$build/app/quillfen
+if [ ${#arch_runner[@]} -gt 0 ]; then
+  # Under QEMU the command cannot run the mode's program in its place (the machine's own kernel
+  # would be handed it): the window's program, which runs either mode, is run itself.
+  program=$(find "$build/lib" -name quillfen-window -type f | head -n 1)
+fi
+exec "${arch_runner[@]}" "$program" "$@"

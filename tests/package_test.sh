@@ -49,7 +49,7 @@ grep -qwE 'heif-gdk-pixbuf|libavif-gdk-pixbuf' <<<"$recommends" &&
 [ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "a homepage that does not exist"
 lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || fail "lintian: $(cat "$work/lintian")"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for module in quillfen-heif.so quillfen-raw.so; do
+for module in quillfen-heif.so quillfen-raw.so quillfen-window quillfen-sizes; do
   grep -qE "^\./usr/lib/(.*/)?quillfen/$module\$" <<<"$contents" || fail "$module is not in the package"
 done
 for file in ./usr/bin/quillfen "./usr/share/applications/$app_id.desktop" \

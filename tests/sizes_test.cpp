@@ -1,11 +1,14 @@
 // The terminal mode's records and the forms they are written in, and the walk through folders.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,7 +41,7 @@ class Records : public ::testing::TestWithParam<RecordCase> {
 TEST_P(Records, HoldTheWindowsTexts) {
   const Record record = RecordOf("photo.jpg", GetParam().resolution, GetParam().size);
   EXPECT_EQ(record.name, "photo.jpg");
-  EXPECT_EQ(record.fields, GetParam().fields);
+  EXPECT_EQ(FieldTexts(record), GetParam().fields);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,13 +156,17 @@ TEST(Forms, WriteEveryField) {
             "\"3.145728\",\"width_cm\":\"17\",\"height_cm\":\"13\",\"precise_width_cm\":"
             "\"17.3397333333333\",\"precise_height_cm\":\"13.0048\",\"doubled_dpi\":\"600\","
             "\"doubled_width_cm\":\"8\",\"doubled_height_cm\":\"6\"}\n");
-  Table table("600");
-  EXPECT_EQ(table.Headings(),
-            "pixels       megapixels  cm         precise cm                           "
-            "cm at 600 dpi  picture\n");
-  EXPECT_EQ(table.Line(record),
-            "2048 x 1536  3.145728    17 x 13    17.3397333333333 x 13.0048           "
-            "8 x 6          a\\tb.jpg\n");
+  // At 80 columns, and wide enough for the precise size.
+  Table narrow("600", 80);
+  EXPECT_EQ(narrow.Headings(), "pixels       MP         cm       at 600 dpi  picture\n");
+  EXPECT_EQ(narrow.Line(record), "2048 x 1536  3.145728   17 x 13  8 x 6       a\\tb.jpg\n");
+  Table wide("600", Table::kPreciseColumns);
+  EXPECT_EQ(wide.Headings(),
+            "pixels       MP         cm       precise cm                           "
+            "at 600 dpi  picture\n");
+  EXPECT_EQ(wide.Line(record),
+            "2048 x 1536  3.145728   17 x 13  17.3397333333333 x 13.0048           "
+            "8 x 6       a\\tb.jpg\n");
 }
 
 // ---- The command line ----
@@ -193,12 +200,13 @@ class Walking : public ::testing::Test {
     std::filesystem::remove_all(root_);
   }
   static void File(const std::string& name) { std::ofstream(name) << "x"; }
-  static std::vector<std::string> Walked(std::vector<std::string> names, bool recursive) {
+  static std::vector<std::string> Walked(std::vector<std::string> names, WalkOptions options) {
     std::vector<std::string> walked;
-    Walk(names, recursive, [&walked](Job job) {
+    Walk(names, options, [&walked](Job job) {
       // A walk caught in a loop fails here rather than running on.
       if (walked.size() == 100) throw std::runtime_error("the walk does not end");
-      walked.push_back(job.name + (job.named ? " (named)" : "") + (job.failure ? " (failed)" : ""));
+      walked.push_back(job.name + (job.named ? " (named)" : "") +
+                       (job.failure.empty() ? "" : " (" + std::string(job.failure) + ")"));
     });
     return walked;
   }
@@ -217,32 +225,78 @@ TEST_F(Walking, GoesByNameAndLeavesOutHiddenFilesAndWhatIsNotAFile) {
   std::filesystem::create_symlink("/dev/null", "top/device.jpg");
   std::filesystem::create_symlink("nowhere", "top/dangling.jpg");
   std::filesystem::create_symlink("a.png", "top/link.png");
-  EXPECT_EQ(Walked({"top"}, false),
+  EXPECT_EQ(Walked({"top"}, {}), (std::vector<std::string>{"top/B.jpg", "top/a.png", "top/b.jpg"}));
+  EXPECT_EQ(Walked({"top"}, {.follow_links = true}),
             (std::vector<std::string>{"top/B.jpg", "top/a.png", "top/b.jpg", "top/link.png"}));
-  EXPECT_EQ(Walked({"top/", "top/.hidden.jpg", "top/pipe.jpg"}, true),
-            (std::vector<std::string>{"top/B.jpg", "top/a.png", "top/b.jpg", "top/link.png",
-                                      "top/sub/c.jpg", "top/.hidden.jpg (named)",
-                                      "top/pipe.jpg (named)"}));
+  EXPECT_EQ(Walked({"top/", "top/.hidden.jpg", "top/pipe.jpg"}, {.recursive = true}),
+            (std::vector<std::string>{"top/B.jpg", "top/a.png", "top/b.jpg", "top/sub/c.jpg",
+                                      "top/.hidden.jpg (named)", "top/pipe.jpg (named)"}));
 }
 
-TEST_F(Walking, WalksAFolderOnceThroughLinksAndLoops) {
+TEST_F(Walking, FollowsLinksInFoldersOnlyWhenAskedAndWalksAFolderOnce) {
   std::filesystem::create_directories("top/sub/deeper");
   File("top/sub/deeper/d.jpg");
   std::filesystem::create_symlink("..", "top/sub/deeper/up");
   std::filesystem::create_symlink(root_ / "top", "top/sub/top");
   std::filesystem::create_symlink("sub", "top/link");
-  EXPECT_EQ(Walked({"top"}, true), (std::vector<std::string>{"top/link/deeper/d.jpg"}));
-  // Each name on its own.
-  EXPECT_EQ(Walked({"top/sub", "top/sub"}, true),
-            (std::vector<std::string>{"top/sub/deeper/d.jpg", "top/sub/deeper/d.jpg"}));
+  EXPECT_EQ(Walked({"top"}, {.recursive = true}),
+            (std::vector<std::string>{"top/sub/deeper/d.jpg"}));
+  EXPECT_EQ(Walked({"top"}, {.recursive = true, .follow_links = true}),
+            (std::vector<std::string>{"top/link/deeper/d.jpg"}));
+  // A link named is followed; each name on its own.
+  EXPECT_EQ(Walked({"top/link", "top/sub"}, {.recursive = true}),
+            (std::vector<std::string>{"top/link/deeper/d.jpg", "top/sub/deeper/d.jpg"}));
 }
 
-TEST_F(Walking, ReportsAFolderThatCannotBeRead) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads any folder";
+// Runs `walk` in a child process as an unprivileged user (nobody) when the test runs as root,
+// who may read and enter any folder; returns what it printed.
+std::string AsUnprivileged(const std::function<std::string()>& walk) {
+  int ends[2];
+  if (pipe(ends) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+         setresuid(kNobody, kNobody, kNobody) != 0)) {
+      _exit(1);
+    }
+    const std::string said = walk();
+    _exit(write(ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 1);
+  }
+  close(ends[1]);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, got);
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "the child failed";
+}
+
+TEST_F(Walking, ReportsAFolderThatCannotBeReadOrEntered) {
   std::filesystem::create_directories("top/closed");
+  std::filesystem::create_directories("top/unentered");
+  File("top/a.jpg");
+  File("top/unentered/b.jpg");
+  ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
   ASSERT_EQ(chmod("top/closed", 0), 0);
-  EXPECT_EQ(Walked({"top"}, true), (std::vector<std::string>{"top/closed (failed)"}));
+  ASSERT_EQ(chmod("top/unentered", 0644), 0);
+  const std::string said = AsUnprivileged([] {
+    std::string lines;
+    for (const std::string& line : Walked({"top", "top/closed"}, {.recursive = true})) {
+      lines += line + "\n";
+    }
+    return lines;
+  });
   chmod("top/closed", 0700);
+  chmod("top/unentered", 0700);
+  EXPECT_EQ(said,
+            "top/a.jpg\n"
+            "top/closed (Нет прав на чтение этой папки.)\n"
+            "top/unentered (Нет прав на вход в эту папку: её файлы не прочитать.)\n"
+            "top/closed (named) (Нет прав на чтение этой папки.)\n");
 }
 
 }  // namespace

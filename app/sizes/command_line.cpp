@@ -12,16 +12,9 @@
 
 namespace sizes {
 
-bool Requested(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) return false;
-    if (argv[i] == "--" + std::string(texts::kSizes.name)) return true;
-  }
-  return false;
-}
-
 Request ParseRequest(int argc, char** argv, std::string_view version) {
-  gboolean sizes = FALSE, recursive = FALSE, tsv = FALSE, json = FALSE, show_version = FALSE;
+  gboolean sizes = FALSE, recursive = FALSE, follow = FALSE, one_file_system = FALSE, tsv = FALSE,
+           json = FALSE, show_version = FALSE;
   // Bytes as given, as the field would hold them; the number reading judges them.
   char* resolution = nullptr;
   char** remaining = nullptr;
@@ -39,6 +32,8 @@ Request ParseRequest(int argc, char** argv, std::string_view version) {
       entry(texts::kSizes, G_OPTION_ARG_NONE, &sizes),
       entry(texts::kDpi, G_OPTION_ARG_FILENAME, &resolution),
       entry(texts::kRecursive, G_OPTION_ARG_NONE, &recursive),
+      entry(texts::kFollow, G_OPTION_ARG_NONE, &follow),
+      entry(texts::kOneFileSystem, G_OPTION_ARG_NONE, &one_file_system),
       entry(texts::kTsv, G_OPTION_ARG_NONE, &tsv),
       entry(texts::kJson, G_OPTION_ARG_NONE, &json),
       {"version", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, &show_version, version_help.c_str(),
@@ -75,6 +70,8 @@ Request ParseRequest(int argc, char** argv, std::string_view version) {
     std::exit(EXIT_SUCCESS);
   }
   request.recursive = recursive;
+  request.follow = follow;
+  request.one_file_system = one_file_system;
   request.tsv = tsv;
   request.json = json;
   if (request.error.empty() && tsv && json) request.error = texts::kTsvAndJson;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/sizes/requested.h"
+
 namespace sizes {
 
 enum class Form {
@@ -16,14 +18,13 @@ enum class Form {
 struct Request {
   std::string resolution;  // the text of the resolution field
   bool recursive = false;
+  bool follow = false;           // symbolic links met in folders
+  bool one_file_system = false;  // the walk stays on the named folders' file systems
   bool tsv = false;
   bool json = false;
   std::vector<std::string> names;  // as given, in order; "--" ends the options
   std::string error;               // why the command line was refused; empty if it was not
 };
-
-// Whether the command line asks for the terminal mode: --sizes before any "--".
-bool Requested(int argc, char** argv);
 
 // Reads the terminal mode's command line (GLib's option parser, nothing of GTK). --help writes
 // the help to standard output and ends the program with status 0, as --version does with

@@ -6,29 +6,52 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/terminal.h"
 #include "calc/print_size.h"
 #include "picture/picture_size.h"
 
 namespace sizes {
 
+// The window's texts for one picture, as its Calculate fills them in.
 struct Record {
-  std::string name;  // as given, in the file system's bytes
-  // The window's texts, in the order of texts::kFieldNames after the name: the width and height
-  // fields, the megapixels, the whole size, the precise size, and the doubled resolution's line.
-  std::array<std::string, 10> fields;
+  std::string name;   // as given, in the file system's bytes
+  std::string width;  // the width and height fields, in pixels
+  std::string height;
+  std::string megapixels;
+  std::string width_cm;  // the whole size
+  std::string height_cm;
+  std::string precise_width_cm;
+  std::string precise_height_cm;
+  std::string doubled_dpi;  // the doubled resolution's line
+  std::string doubled_width_cm;
+  std::string doubled_height_cm;
   friend bool operator==(const Record&, const Record&) = default;
 };
+
+// The fields after the name, in the order of texts::kFieldNames (tab-separated values and JSON).
+inline constexpr std::array<std::string Record::*, 10> kFieldsAfterName = {
+    &Record::width,
+    &Record::height,
+    &Record::megapixels,
+    &Record::width_cm,
+    &Record::height_cm,
+    &Record::precise_width_cm,
+    &Record::precise_height_cm,
+    &Record::doubled_dpi,
+    &Record::doubled_width_cm,
+    &Record::doubled_height_cm};
+
+// Their texts, in that order.
+std::array<std::string, 10> FieldTexts(const Record& record);
 
 // The record of a picture of `size` printed at the resolution field's text `resolution`: the
 // window's own calculation, as its Calculate fills in the window. Raises as Calculate does (a
 // resolution that is not a number, or an overflow).
 Record RecordOf(std::string name, std::string_view resolution, picture::Size size);
 
-// A name made safe to show on a terminal and kept on one line: control characters (C0, DEL
-// and C1), the marks that reorder text around them, backslashes and bytes that are not UTF-8
-// are written as escapes (\t, \n, \r, \\, \xHH for a byte, \u{HHHH} for a character).
-std::string ShownOnTerminal(std::string_view name);
+using terminal::ShownOnTerminal;
 
 // A name as a field of tab-separated values: tab, newline, carriage return and backslash as
 // \t, \n, \r and \\, other control bytes as \xHH; other bytes as they are.
@@ -45,17 +68,24 @@ std::string TsvLine(const Record& record, bool terminal);
 // reordering marks are written as \u escapes, so that the line is safe on a terminal too.
 std::string JsonLine(const Record& record);
 
-// Aligned columns for a terminal, the name last: pixels, megapixels, the whole, precise and
-// doubled-resolution sizes. A column is as wide as its heading and its widest value so far.
+// Aligned columns for a terminal `columns` wide, the name last: pixels, megapixels, the whole
+// size, the precise size (only where there is room for it beside a name of 40 columns: 120
+// columns and more) and the doubled resolution's. A column is as wide as its heading and its
+// widest value so far; at 80 columns a name of up to 35 columns fits beside the sizes of an
+// ordinary picture, and a longer one runs on past the edge of the terminal.
 class Table {
  public:
-  explicit Table(std::string_view doubled_dpi);
+  Table(std::string_view doubled_dpi, unsigned columns);
   std::string Headings();
   std::string Line(const Record& record);
 
+  // The least width of a terminal that shows the precise size.
+  static constexpr unsigned kPreciseColumns = 120;
+
  private:
-  std::string Row(const std::array<std::string, 6>& cells);
-  std::array<std::size_t, 5> widths_{};
+  std::string Row(std::vector<std::string> cells);
+  bool precise_;
+  std::vector<std::size_t> widths_;
   std::string doubled_heading_;
 };
 

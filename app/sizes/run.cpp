@@ -1,9 +1,12 @@
 #include "app/sizes/run.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +66,19 @@ sigset_t EndingSignals() {
   return set;
 }
 
+constexpr int kRefused = 2;  // the command line, the resolution, or the output
+
+// Says that the output cannot be written, and ends the program with kRefused.
+[[noreturn]] void WriteErrorExit(std::string_view program, int error) {
+  const std::string line = std::string(program)
+                               .append(": ")
+                               .append(texts::kWriteError)
+                               .append(std::strerror(error))
+                               .append("\n");
+  [[maybe_unused]] const ssize_t said = write(STDERR_FILENO, line.data(), line.size());
+  std::_Exit(kRefused);
+}
+
 // Writes all of `text`, unless an ending signal arrives first; then false is returned. Texts of
 // at most PIPE_BUF bytes go into a pipe at once or not at all, so a record of that size is
 // never cut. A longer one (a name of thousands of bytes) is cut when the signal comes while
@@ -75,9 +91,7 @@ bool WriteWhole(int fd, std::string_view text, std::string_view program) {
       done += static_cast<std::size_t>(written);
     } else if (errno != EINTR) {
       // A pipe that nobody reads any longer ends the program by SIGPIPE before this.
-      const std::string line = std::string(program) + ": " + std::strerror(errno) + "\n";
-      [[maybe_unused]] const ssize_t said = write(STDERR_FILENO, line.data(), line.size());
-      std::_Exit(EXIT_FAILURE);
+      WriteErrorExit(program, errno);
     }
     if (done < text.size() && interrupting_signal != 0) return false;
   }
@@ -96,28 +110,67 @@ struct Slot {
   Outcome outcome;
 };
 
+// How many folders the jobs waiting to be read may hold open: a quarter of the limit of open
+// files, so that the walk's own folders, the files being read and the loaders have the rest.
+std::size_t FoldersForJobs() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 4096;
+  return std::max<std::size_t>(16, static_cast<std::size_t>(limit.rlim_cur / 4));
+}
+
+// How far the run has got.
+struct Progress {
+  std::size_t written = 0;  // jobs whose outcome is written or queued for writing
+  std::size_t found = 0;    // jobs found so far
+  bool walked = false;      // the walk is over: `found` is all there are
+  bool finished = false;    // and every outcome has been taken
+};
+
 class SizesRun {
  public:
-  SizesRun(std::string_view program, const Request& request, Form form)
-      : program_(program), request_(request), form_(form) {}
+  SizesRun(std::string_view program, const Request& request, Form form,
+           std::string_view doubled_dpi)
+      : program_(program), request_(request), form_(form) {
+    if (form_ == Form::kTable) table_.emplace(doubled_dpi, TerminalColumns());
+  }
 
-  int Go(Table* table);
+  // Reads and writes everything, or until an ending signal, which then ends the program.
+  // Returns the exit status.
+  int Go();
 
  private:
+  static unsigned TerminalColumns();
   Outcome Answer(const Job& job) const;
+  Outcome AnswerCaught(const Job& job) const;
   std::string Complaint(const std::string& name, std::string_view reason) const;
   void Walker();
   void Worker();
+  void StartThreads();
+  void QueueHeadings();
+  // Runs until everything is written, or an ending signal comes.
+  void WriteAll();
+  // Takes the outcomes that are ready, in order, as far as the output's bound lets it.
+  Progress TakeReady(std::vector<Outcome>& ready);
   // Turns the outcomes into pieces of output, in order.
-  void Queue(std::vector<Outcome>& outcomes, Table* table);
+  void Queue(std::vector<Outcome>& outcomes);
   // Writes the first piece; false when a signal came before it was begun.
   bool WritePiece();
-  void ShowProgress(std::size_t written, std::size_t known);
+  // Shows the progress line when it is due; how long, in milliseconds, until it is due again
+  // (-1: never).
+  int ShowProgressWhenDue(const Progress& progress, Clock::time_point& next);
+  // Waits for a reader's outcome, a signal or room in standard output, and writes a piece
+  // when there is room; false when a signal came before it was begun.
+  bool WaitAndWrite(int timeout);
+  void ShowProgress(const Progress& progress);
   void ClearProgress();
+  // Ends the program by the ending signal that came, if one did.
+  static void EndByTheSignal();
 
   std::string_view program_;
   const Request& request_;
   Form form_;
+  std::optional<Table> table_;
+  std::vector<std::thread> threads_;
   bool stdout_terminal_ = isatty(STDOUT_FILENO) == 1;
   bool progress_wanted_ = isatty(STDERR_FILENO) == 1;
   bool progress_shown_ = false;
@@ -141,7 +194,14 @@ class SizesRun {
   std::size_t first_slot_ = 0;    // the number of the first in slots_
   std::size_t next_to_read_ = 0;
   bool walked_ = false;
+  std::size_t folders_for_jobs_ = FoldersForJobs();
 };
+
+unsigned SizesRun::TerminalColumns() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
 
 std::string SizesRun::Complaint(const std::string& name, std::string_view reason) const {
   return std::string(program_)
@@ -153,9 +213,10 @@ std::string SizesRun::Complaint(const std::string& name, std::string_view reason
 }
 
 Outcome SizesRun::Answer(const Job& job) const {
-  if (job.failure)
-    return {.complaint = Complaint(job.name, window_texts::FailureReason(*job.failure))};
-  const picture::SizeOrFailure result = picture::ReadSize(job.location);
+  if (!job.failure.empty()) return {.complaint = Complaint(job.name, job.failure)};
+  const picture::SizeOrFailure result =
+      job.folder ? picture::ReadSizeAt(job.folder->fd(), job.entry, job.follow_link)
+                 : picture::ReadSize(job.location);
   if (const auto* size = std::get_if<picture::Size>(&result)) {
     try {
       return {.record = RecordOf(job.name, request_.resolution, *size)};
@@ -169,10 +230,36 @@ Outcome SizesRun::Answer(const Job& job) const {
   return {.complaint = Complaint(job.name, window_texts::FailureReason(failure))};
 }
 
+// Whatever a reading raises (memory that runs out, say) is that file's failure; the run goes on.
+Outcome SizesRun::AnswerCaught(const Job& job) const {
+  try {
+    return Answer(job);
+  } catch (const std::exception& error) {
+    try {
+      return {.complaint = Complaint(job.name, ShownOnTerminal(error.what()))};
+    } catch (...) {
+    }
+  } catch (...) {
+  }
+  // Even the line could not be made: the reason alone, from memory that is there already.
+  return {.complaint = std::string(program_)
+                           .append(": ")
+                           .append(window_texts::FailureReason(picture::Failure::kUnreadable))
+                           .append("\n")};
+}
+
 void SizesRun::Walker() {
-  Walk(request_.names, request_.recursive, [this](Job job) {
+  const WalkOptions options{.recursive = request_.recursive,
+                            .follow_links = request_.follow,
+                            .one_file_system = request_.one_file_system};
+  Walk(request_.names, options, [this](Job job) {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return slots_.size() < kMaxSlots; });
+    // The folders that jobs hold open are bounded too, below the limit of open files; a job
+    // that the walk found waits for the others to be read, whatever the walk's own depth.
+    room_.wait(lock, [this, &job] {
+      return slots_.size() < kMaxSlots &&
+             (!job.folder || OpenFolder::Open() <= job.walk_depth + folders_for_jobs_);
+    });
     slots_.push_back({.job = std::move(job)});
     work_.notify_one();
   });
@@ -192,7 +279,7 @@ void SizesRun::Worker() {
     const std::size_t number = next_to_read_++;
     const Job job = std::move(slots_[number - first_slot_].job);
     lock.unlock();
-    Outcome outcome = Answer(job);
+    Outcome outcome = AnswerCaught(job);
     lock.lock();
     Slot& slot = slots_[number - first_slot_];
     slot.outcome = std::move(outcome);
@@ -208,16 +295,21 @@ void SizesRun::ClearProgress() {
   WriteWhole(STDERR_FILENO, "\r\x1b[K", program_);
 }
 
-void SizesRun::ShowProgress(std::size_t written, std::size_t known) {
-  const std::string line = std::string("\r\x1b[K")
-                               .append(std::to_string(written))
-                               .append(texts::kProgressOf)
-                               .append(std::to_string(known))
-                               .append(texts::kProgressEnd);
+void SizesRun::ShowProgress(const Progress& progress) {
+  std::string line = std::string("\r\x1b[K").append(std::to_string(progress.written));
+  if (progress.walked) {
+    line.append(texts::kProgressOf)
+        .append(std::to_string(progress.found))
+        .append(texts::kProgressEnd);
+  } else {
+    line.append(texts::kProgressFoundSoFarStart)
+        .append(std::to_string(progress.found))
+        .append(texts::kProgressFoundSoFarEnd);
+  }
   progress_shown_ = WriteWhole(STDERR_FILENO, line, program_);
 }
 
-void SizesRun::Queue(std::vector<Outcome>& outcomes, Table* table) {
+void SizesRun::Queue(std::vector<Outcome>& outcomes) {
   for (Outcome& outcome : outcomes) {
     if (!outcome.complaint.empty()) {
       failed_ = true;
@@ -227,7 +319,7 @@ void SizesRun::Queue(std::vector<Outcome>& outcomes, Table* table) {
     if (!outcome.record) continue;
     std::string line = form_ == Form::kJson  ? JsonLine(*outcome.record)
                        : form_ == Form::kTsv ? TsvLine(*outcome.record, stdout_terminal_)
-                                             : table->Line(*outcome.record);
+                                             : table_->Line(*outcome.record);
     pending_bytes_ += line.size();
     // Whole records, in pieces that a pipe takes at once.
     if (pieces_.empty() || pieces_.back().fd != STDOUT_FILENO ||
@@ -248,91 +340,148 @@ bool SizesRun::WritePiece() {
   return true;
 }
 
-int SizesRun::Go(Table* table) {
+void SizesRun::StartThreads() {
   const sigset_t ending = EndingSignals();
   // The threads leave the ending signals to the main thread, whose waiting and writing they
   // interrupt.
   sigset_t before;
   pthread_sigmask(SIG_BLOCK, &ending, &before);
-  std::vector<std::thread> threads;
-  threads.emplace_back(&SizesRun::Walker, this);
+  threads_.emplace_back(&SizesRun::Walker, this);
   const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1U, 8U);
-  for (unsigned i = 0; i < cores; ++i) threads.emplace_back(&SizesRun::Worker, this);
+  for (unsigned i = 0; i < cores; ++i) threads_.emplace_back(&SizesRun::Worker, this);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
+void SizesRun::QueueHeadings() {
   std::string headings = form_ == Form::kTsv     ? TsvHeadings()
-                         : form_ == Form::kTable ? table->Headings()
+                         : form_ == Form::kTable ? table_->Headings()
                                                  : std::string();
   if (!headings.empty()) {
     pending_bytes_ += headings.size();
     pieces_.push_back({.fd = STDOUT_FILENO, .text = std::move(headings)});
   }
+}
+
+Progress SizesRun::TakeReady(std::vector<Outcome>& ready) {
+  const std::lock_guard lock(mutex_);
+  // What standard output has not taken yet holds the rest back (a record's line is reckoned by
+  // its name, its numbers' texts being short).
+  std::size_t taken_bytes = 0;
+  while (!slots_.empty() && slots_.front().done &&
+         pending_bytes_ + taken_bytes < kMaxPendingBytes) {
+    const Outcome& outcome = slots_.front().outcome;
+    taken_bytes += outcome.complaint.size() + (outcome.record ? outcome.record->name.size() : 0);
+    ready.push_back(std::move(slots_.front().outcome));
+    slots_.pop_front();
+    ++first_slot_;
+  }
+  if (!ready.empty()) room_.notify_one();
+  return {.written = first_slot_,
+          .found = first_slot_ + slots_.size(),
+          .walked = walked_,
+          .finished = walked_ && slots_.empty()};
+}
+
+int SizesRun::ShowProgressWhenDue(const Progress& progress, Clock::time_point& next) {
+  if (!progress_wanted_) return -1;
+  const Clock::time_point now = Clock::now();
+  if (now >= next) {
+    ShowProgress(progress);
+    next = now + std::chrono::milliseconds(100);
+  }
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
+}
+
+bool SizesRun::WaitAndWrite(int timeout) {
+  pollfd ready_descriptors[] = {{.fd = wake_descriptor, .events = POLLIN, .revents = 0},
+                                {.fd = STDOUT_FILENO, .events = POLLOUT, .revents = 0}};
+  const nfds_t watched = pieces_.empty() ? 1 : 2;
+  if (poll(ready_descriptors, watched, timeout) <= 0) return true;
+  if (ready_descriptors[0].revents != 0) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = read(wake_descriptor, &count, sizeof count);
+  }
+  // An error or hang-up is met by the write, which then ends the program.
+  if (watched == 2 && ready_descriptors[1].revents != 0) return WritePiece();
+  return true;
+}
+
+void SizesRun::WriteAll() {
   Clock::time_point next_progress = Clock::now() + std::chrono::seconds(1);
   // Waits for the readers and for standard output in turn, never blocked on either, so that a
   // signal or the progress line is seen to at once.
   while (interrupting_signal == 0) {
     std::vector<Outcome> ready;
-    bool finished = false;
-    std::size_t written = 0, known = 0;
-    {
-      const std::lock_guard lock(mutex_);
-      // What standard output has not taken yet holds the rest back (a record's line is
-      // reckoned by its name, its numbers' texts being short).
-      std::size_t taken_bytes = 0;
-      while (!slots_.empty() && slots_.front().done &&
-             pending_bytes_ + taken_bytes < kMaxPendingBytes) {
-        const Outcome& outcome = slots_.front().outcome;
-        taken_bytes +=
-            outcome.complaint.size() + (outcome.record ? outcome.record->name.size() : 0);
-        ready.push_back(std::move(slots_.front().outcome));
-        slots_.pop_front();
-        ++first_slot_;
-      }
-      if (!ready.empty()) room_.notify_one();
-      finished = walked_ && slots_.empty();
-      written = first_slot_;
-      known = first_slot_ + slots_.size();
-    }
-    Queue(ready, table);
+    const Progress progress = TakeReady(ready);
+    Queue(ready);
     // Standard error is written at once; standard output when it takes more.
     while (!pieces_.empty() && pieces_.front().fd == STDERR_FILENO && WritePiece()) {
     }
-    if (finished && pieces_.empty()) break;
-    int timeout = -1;
-    if (progress_wanted_) {
-      const Clock::time_point now = Clock::now();
-      if (now >= next_progress) {
-        ShowProgress(written, known);
-        next_progress = now + std::chrono::milliseconds(100);
-      }
-      timeout = static_cast<int>(
-          std::chrono::ceil<std::chrono::milliseconds>(next_progress - now).count());
-    }
-    pollfd ready_descriptors[] = {{.fd = wake_descriptor, .events = POLLIN, .revents = 0},
-                                  {.fd = STDOUT_FILENO, .events = POLLOUT, .revents = 0}};
-    const nfds_t watched = pieces_.empty() ? 1 : 2;
-    if (poll(ready_descriptors, watched, timeout) <= 0) continue;
-    if (ready_descriptors[0].revents != 0) {
-      std::uint64_t count = 0;
-      [[maybe_unused]] const ssize_t got = read(wake_descriptor, &count, sizeof count);
-    }
-    // An error or hang-up is met by the write, which then ends the program.
-    if (watched == 2 && ready_descriptors[1].revents != 0 && !WritePiece()) break;
+    if (progress.finished && pieces_.empty()) return;
+    if (!WaitAndWrite(ShowProgressWhenDue(progress, next_progress))) return;
   }
-  ClearProgress();
+}
+
+void SizesRun::EndByTheSignal() {
   if (const int signal_number = interrupting_signal) {
     // Ended by the signal itself, as the shell expects, whatever the threads are reading.
     std::signal(signal_number, SIG_DFL);
     raise(signal_number);
   }
-  for (std::thread& thread : threads) thread.join();
+}
+
+int SizesRun::Go() {
+  StartThreads();
+  QueueHeadings();
+  WriteAll();
+  ClearProgress();
+  EndByTheSignal();
+  for (std::thread& thread : threads_) thread.join();
   return failed_ ? EXIT_FAILURE : EXIT_SUCCESS;
+}
+
+// The terminal mode's own signal handling: a reader that goes away ends the program quietly by
+// SIGPIPE, even when the caller had it ignored or blocked; SIGINT, SIGTERM and SIGHUP end the
+// run at once, unless the caller has the program ignore them (nohup, a background job).
+// False when the descriptor that the handler wakes the main thread by cannot be made.
+bool SetUpSignals() {
+  std::signal(SIGPIPE, SIG_DFL);
+  sigset_t broken_pipe;
+  sigemptyset(&broken_pipe);
+  sigaddset(&broken_pipe, SIGPIPE);
+  pthread_sigmask(SIG_UNBLOCK, &broken_pipe, nullptr);
+  wake_descriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_descriptor < 0) return false;
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a signal ends a waiting write or poll at once
+  for (const int signal_number : kEndingSignals) {
+    struct sigaction before {};
+    sigaction(signal_number, nullptr, &before);
+    if (before.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
+  }
+  return true;
+}
+
+// A walk keeps a folder open for each level it is down and for each folder whose files wait to
+// be read: as many as the hard limit lets it, rather than the soft limit (often 1024) that
+// stands only for programs that still use select().
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
 }
 
 }  // namespace
 
 int Main(int argc, char** argv, std::string_view program, std::string_view version) {
-  constexpr int kRefused = 2;
+  // Records that nobody can receive are an error at once, as a write that fails later is.
+  const bool output_closed = fcntl(STDOUT_FILENO, F_GETFD) == -1;
+  terminal::KeepStandardStreamsOpen(STDIN_FILENO, STDERR_FILENO);
+  if (output_closed) WriteErrorExit(program, EBADF);
   // The locale's character set, as GTK sets it for the window: GLib writes the help in it. The
   // number texts do not depend on the locale.
   std::setlocale(LC_ALL, "");
@@ -355,35 +504,15 @@ int Main(int argc, char** argv, std::string_view program, std::string_view versi
     std::fwrite(refusal.data(), 1, refusal.size(), stderr);
     return kRefused;
   }
-  // A reader that goes away ends the program quietly, even when the caller had SIGPIPE ignored
-  // or blocked.
-  std::signal(SIGPIPE, SIG_DFL);
-  sigset_t broken_pipe;
-  sigemptyset(&broken_pipe);
-  sigaddset(&broken_pipe, SIGPIPE);
-  pthread_sigmask(SIG_UNBLOCK, &broken_pipe, nullptr);
-  wake_descriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake_descriptor < 0) {
+  if (!SetUpSignals()) {
     std::fprintf(stderr, "%s: %s\n", std::string(program).c_str(), std::strerror(errno));
     return EXIT_FAILURE;
   }
-  struct sigaction action {};
-  action.sa_handler = OnEndingSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a signal ends a waiting write or poll at once
-  // A signal that the caller has the program ignore stays ignored (nohup, a background job).
-  for (const int signal_number : kEndingSignals) {
-    struct sigaction before {};
-    sigaction(signal_number, nullptr, &before);
-    if (before.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
-  }
-
+  RaiseOpenFileLimit();
   const Form form = request.json                                ? Form::kJson
                     : request.tsv || isatty(STDOUT_FILENO) != 1 ? Form::kTsv
                                                                 : Form::kTable;
-  Table table(probe.fields[7]);
-  SizesRun run(program, request, form);
-  return run.Go(&table);
+  return SizesRun(program, request, form, probe.doubled_dpi).Go();
 }
 
 }  // namespace sizes

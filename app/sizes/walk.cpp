@@ -1,91 +1,222 @@
 #include "app/sizes/walk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <deque>
+#include <optional>
 #include <set>
 #include <utility>
 
+#include "app/sizes/texts.h"
+
 namespace sizes {
+
+OpenFolder::~OpenFolder() {
+  if (fd_ >= 0) close(fd_);
+  --open_;
+}
 
 namespace {
 
-struct Entry {
-  std::string name;
-  unsigned char type;
-  friend bool operator<(const Entry& a, const Entry& b) { return a.name < b.name; }
+// A folder's entries, sorted by name: the names one after another in one block, each ended by
+// a zero byte, so that an entry costs its name and 16 bytes.
+class Listing {
+ public:
+  struct Entry {
+    std::size_t at;  // of the name in the block
+    unsigned char type;
+  };
+
+  void Add(const char* name, unsigned char type) {
+    entries_.push_back({.at = names_.size(), .type = type});
+    names_.append(name).push_back('\0');
+  }
+  void Sort() {
+    const char* names = names_.data();
+    // strcmp compares the bytes as unsigned char: the order of the bytes.
+    std::sort(entries_.begin(), entries_.end(), [names](const Entry& a, const Entry& b) {
+      return std::strcmp(names + a.at, names + b.at) < 0;
+    });
+  }
+  std::size_t size() const { return entries_.size(); }
+  const char* Name(std::size_t i) const { return names_.data() + entries_[i].at; }
+  unsigned char Type(std::size_t i) const { return entries_[i].type; }
+
+ private:
+  std::string names_;
+  std::vector<Entry> entries_;
 };
 
 using FolderIdentity = std::pair<dev_t, ino_t>;
 
+// Why a folder could not be opened or read, from the errno.
+std::string_view FolderFailure(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return texts::kFolderNotReadable;
+    case EMFILE:
+    case ENFILE:
+      return texts::kTooManyOpen;
+    default:
+      return texts::kFolderUnreadable;
+  }
+}
+
+// Whether an entry that was listed has since gone, or is a link to nothing: passed over.
+bool Gone(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
+
+// One named folder's walk, folder after folder, without recursion: a frame for each folder on
+// the way down from the named one.
 class FolderWalk {
  public:
-  FolderWalk(bool recursive, const std::function<void(Job)>& found)
-      : recursive_(recursive), found_(found) {}
+  FolderWalk(const WalkOptions& options, const std::function<void(Job)>& found)
+      : options_(options), found_(found) {}
 
-  void Folder(const std::string& path, const std::string& name, const struct stat& status,
-              bool named) {
-    visited_.insert({status.st_dev, status.st_ino});
-    std::vector<Entry> entries;
-    if (const std::optional<picture::Failure> failure = Read(path, entries)) {
-      found_(Job{.name = name,
-                 .location = {.path = path, .shown_name = name},
-                 .named = named,
-                 .failure = failure});
+  void Run(int fd, const std::string& name) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+      Fail(name, true, FolderFailure(errno));
+      close(fd);
       return;
     }
-    std::sort(entries.begin(), entries.end());
-    const std::string folder_name = name.ends_with('/') ? name : name + '/';
-    const std::string folder_path = path.ends_with('/') ? path : path + '/';
-    for (const Entry& entry : entries) {
-      std::string entry_path = folder_path + entry.name;
-      std::string entry_name = folder_name + entry.name;
-      unsigned char type = entry.type;
-      struct stat entry_status {};
-      const bool need_status =
-          type == DT_LNK || type == DT_UNKNOWN || (type == DT_DIR && recursive_);
-      if (need_status) {
-        // What a link points to; a dangling link, or one that cannot be followed, is neither.
-        if (stat(entry_path.c_str(), &entry_status) != 0) continue;
-        type = S_ISDIR(entry_status.st_mode)   ? DT_DIR
-               : S_ISREG(entry_status.st_mode) ? DT_REG
-                                               : DT_UNKNOWN;
+    device_ = status.st_dev;
+    visited_.insert({status.st_dev, status.st_ino});
+    path_ = name.ends_with('/') ? name : name + '/';
+    Enter(fd, name, true);
+    while (!frames_.empty()) {
+      Frame& frame = frames_.back();
+      if (frame.next == frame.listing.size()) {
+        frames_.pop_back();
+        continue;
       }
-      if (type == DT_REG) {
-        found_(Job{.name = std::move(entry_name),
-                   .location = {.path = std::move(entry_path), .shown_name = {}}});
-      } else if (type == DT_DIR && recursive_ &&
-                 !visited_.contains({entry_status.st_dev, entry_status.st_ino})) {
-        Folder(entry_path, entry_name, entry_status, false);
-      }
+      const std::size_t i = frame.next++;
+      path_.resize(frame.prefix);
+      Visit(frame.folder, frame.listing.Name(i), frame.listing.Type(i));
     }
   }
 
  private:
-  static std::optional<picture::Failure> Read(const std::string& path,
-                                              std::vector<Entry>& entries) {
-    DIR* folder = opendir(path.c_str());
-    if (folder == nullptr) return picture::OpenFailure(errno);
+  struct Frame {
+    std::shared_ptr<const OpenFolder> folder;
+    Listing listing;
+    std::size_t next = 0;    // the entry to visit next
+    std::size_t prefix = 0;  // the length of the path of its entries' names before the name
+  };
+
+  void Fail(const std::string& name, bool named, std::string_view failure) {
+    found_(Job{.name = name, .named = named, .failure = failure});
+  }
+
+  // Lists the open folder `fd` (which is then owned here) and pushes its frame, `path_` being
+  // the path of its entries before their names.
+  void Enter(int fd, const std::string& name, bool named) {
+    auto folder = std::make_shared<const OpenFolder>(fd);
+    Listing listing;
+    if (const std::optional<std::string_view> failure = List(fd, listing)) {
+      Fail(name, named, *failure);
+      return;
+    }
+    if (listing.size() == 0) return;
+    // A folder that may be read but not entered (no execute permission) lists its names, but
+    // nothing in it can be looked at or opened: said once, for the folder.
+    struct stat status {};
+    if (fstatat(fd, ".", &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      Fail(name, named, errno == EACCES ? texts::kFolderNotEntered : FolderFailure(errno));
+      return;
+    }
+    listing.Sort();
+    frames_.push_back(
+        {.folder = std::move(folder), .listing = std::move(listing), .prefix = path_.size()});
+  }
+
+  static std::optional<std::string_view> List(int fd, Listing& listing) {
+    // The listing reads through a descriptor of its own, which closedir closes.
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return FolderFailure(errno);
+    DIR* folder = fdopendir(copy);
+    if (folder == nullptr) {
+      const int error = errno;
+      close(copy);
+      return FolderFailure(error);
+    }
     errno = 0;
     while (const dirent* entry = readdir(folder)) {
-      if (entry->d_name[0] != '.') entries.push_back({entry->d_name, entry->d_type});
+      if (entry->d_name[0] != '.') listing.Add(entry->d_name, entry->d_type);
     }
     const int error = errno;
     closedir(folder);
-    if (error != 0) return picture::Failure::kUnreadable;
+    if (error != 0) return texts::kFolderUnreadable;
     return std::nullopt;
   }
 
-  bool recursive_;
+  void Visit(const std::shared_ptr<const OpenFolder>& folder, const char* entry,
+             unsigned char type) {
+    const int fd = folder->fd();
+    if (type == DT_LNK && !options_.follow_links) return;
+    if (type == DT_DIR && !options_.recursive) return;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+      struct stat status {};
+      if (fstatat(fd, entry, &status, options_.follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+        if (Gone(errno)) return;
+        Fail(path_ + entry, false,
+             errno == EACCES ? texts::kEntryNoPermission : texts::kEntryUnknown);
+        return;
+      }
+      type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_REG) {
+      found_(Job{.name = path_ + entry,
+                 .folder = folder,
+                 .entry = entry,
+                 .follow_link = options_.follow_links,
+                 .walk_depth = frames_.size()});
+    } else if (type == DT_DIR && options_.recursive) {
+      Descend(fd, entry);
+    }
+  }
+
+  void Descend(int parent, const char* entry) {
+    const int fd = openat(
+        parent, entry,
+        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | (options_.follow_links ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+      if (!Gone(errno)) Fail(path_ + entry, false, FolderFailure(errno));
+      return;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+      Fail(path_ + entry, false, FolderFailure(errno));
+      close(fd);
+      return;
+    }
+    if ((options_.one_file_system && status.st_dev != device_) ||
+        !visited_.insert({status.st_dev, status.st_ino}).second) {
+      close(fd);
+      return;
+    }
+    const std::string name = path_ + entry;
+    path_.append(entry).push_back('/');
+    Enter(fd, name, false);
+  }
+
+  const WalkOptions& options_;
   const std::function<void(Job)>& found_;
+  dev_t device_ = 0;  // the named folder's file system
   std::set<FolderIdentity> visited_;
+  std::deque<Frame> frames_;  // a deque: visiting one frame pushes the next, which moves none
+  std::string path_;  // the name of the folder being visited, as shown, with a slash at the end
 };
 
 }  // namespace
 
-void Walk(const std::vector<std::string>& names, bool recursive,
+void Walk(const std::vector<std::string>& names, const WalkOptions& options,
           const std::function<void(Job)>& found) {
   for (const std::string& name : names) {
     picture::Location location = picture::LocationOfArgument(name);
@@ -93,7 +224,12 @@ void Walk(const std::vector<std::string>& names, bool recursive,
     if (!location.path.empty() && stat(location.path.c_str(), &status) == 0 &&
         S_ISDIR(status.st_mode)) {
       // Each name is walked on its own: a folder named twice is answered twice.
-      FolderWalk(recursive, found).Folder(location.path, name, status, true);
+      const int fd = open(location.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+      if (fd < 0) {
+        found(Job{.name = name, .named = true, .failure = FolderFailure(errno)});
+      } else {
+        FolderWalk(options, found).Run(fd, name);
+      }
     } else {
       found(Job{.name = name, .location = std::move(location), .named = true});
     }

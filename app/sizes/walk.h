@@ -2,29 +2,68 @@
 // files in it.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "picture/location.h"
-#include "picture/picture_size.h"
 
 namespace sizes {
 
-struct Job {
-  std::string name;  // as given; in a folder, the folder's name as given and the path in it
-  picture::Location location;
-  bool named = false;  // named on the command line rather than found in a folder
-  std::optional<picture::Failure> failure;  // a folder that could not be read
+// An open folder, which the files found in it are read from (by name, relative to it, so that
+// no length of its path limits the reading); closed with its last owner.
+class OpenFolder {
+ public:
+  explicit OpenFolder(int fd) : fd_(fd) { ++open_; }
+  ~OpenFolder();
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  int fd() const { return fd_; }
+  // How many are open now, on any thread.
+  static std::size_t Open() { return open_; }
+
+ private:
+  int fd_;
+  static inline std::atomic<std::size_t> open_ = 0;
 };
 
-// Calls `found` with a job for each name in order, a folder's files standing in for it, sorted by
-// name (bytes in order, so that every run gives the same order). Files whose names begin with a
-// dot, and what is neither a file nor a folder, are left out of folders, and so are their
-// folders unless `recursive`. Symbolic links are followed; a folder reached again through a
-// link (a loop among them) is walked once. Nothing but folders is opened here.
-void Walk(const std::vector<std::string>& names, bool recursive,
+struct Job {
+  std::string name;  // as given; in a folder, the folder's name as given and the path in it
+  picture::Location location;  // a file named on the command line
+  // A file found in a folder: the folder, open, and the file's name in it, read through a
+  // symbolic link only when links are followed.
+  std::shared_ptr<const OpenFolder> folder;
+  std::string entry;
+  bool follow_link = false;
+  bool named = false;  // named on the command line rather than found in a folder
+  // How many folders the walk itself held open when it found the job (those on its way down):
+  // the others that are open are held by jobs.
+  std::size_t walk_depth = 0;
+  // Why a folder, or an entry of one, could not be walked: a reason's text, in Russian as the
+  // window's reasons; empty when the job is a file to read.
+  std::string_view failure;
+};
+
+struct WalkOptions {
+  bool recursive = false;        // into the folders' folders too
+  bool follow_links = false;     // links met in folders; those named are always followed
+  bool one_file_system = false;  // no folder on another file system than the named one's
+};
+
+// Calls `found` with a job for each name in order, a folder's files standing in for it, sorted
+// by name (bytes in order, so that every run gives the same order). Files whose names begin
+// with a dot, and what is neither a file nor a folder, are left out of folders, and so are
+// their folders unless `recursive`. A symbolic link named is followed; one met in a folder is
+// passed over unless `follow_links`, and then a dangling one is too, and a folder reached again
+// (a loop of links) is walked once. The walk goes by descriptors, from each folder to the next,
+// so no length of a path limits it; a folder that cannot be read or entered, and an entry that
+// cannot be looked at, come as a job with its failure. Nothing but folders is opened here; a
+// folder stays open while it is walked and while a job found in it is held.
+void Walk(const std::vector<std::string>& names, const WalkOptions& options,
           const std::function<void(Job)>& found);
 
 }  // namespace sizes

@@ -453,8 +453,9 @@ check_destroyed() {  # dialog or window, [valgrind]
   x_start_server 1366x768
   x_start_window_manager
   if [ "${2:-}" == valgrind ]; then
-    program_prefix=(valgrind -q --error-exitcode=99 --errors-for-leak-kinds=none
-      "--log-file=$work/valgrind.log")
+    # The command runs the window's program in its place: valgrind goes on into it.
+    program_prefix=(valgrind -q --trace-children=yes --error-exitcode=99
+      --errors-for-leak-kinds=none "--log-file=$work/valgrind.log")
     x_wait_limit=$((x_wait_limit * 3))  # the program runs many times slower
   fi
   start_program
@@ -614,8 +615,9 @@ check_open_with() {  # gtk-launch or gio
   wait_for_picture_window
   expect_eq "the window's process" "$(xprop -id "$window" _NET_WM_PID | awk '{print $3}')" \
     "${launched[0]}"
+  # The command installed runs the window's program installed beside the reader modules.
   expect_eq "the program that runs" "$(readlink "/proc/${launched[0]}/exe")" \
-    "$(readlink -f "$prefix/bin/quillfen")"
+    "$(readlink -f "$(find "$prefix/lib" -name quillfen-window -type f)")"
   expect_picture_shown 3024 4032 "${phone_lines[@]}"
   x_unwatch program
   kill "${launched[0]}"
@@ -1044,7 +1046,12 @@ case "${case_name%-ru}" in
     # The program where its reader modules are not: a raw or HEIF file is then a format that
     # cannot be read, said calmly.
     need_pictures
-    cp "$2" "$work/quillfen"
+    # The window's own program, which the command runs (or which stands in for it).
+    window_program=$2
+    if [ "$(basename "$2")" == quillfen ]; then
+      window_program=$(find "$(dirname "$2")/../lib" -name quillfen-window -type f | head -n 1)
+    fi
+    cp "$window_program" "$work/quillfen"
     program=("${emulator[@]}" "$work/quillfen")
     for file in preview-first.dng stored-64x48.heic; do
       check_no_picture_argument "$pictures/$file" \

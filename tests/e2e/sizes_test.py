@@ -18,6 +18,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import struct
 import tempfile
 import termios
 
@@ -55,6 +56,8 @@ REASONS = {
     "damaged": "Заголовок изображения повреждён: файл испорчен или записан не до конца.",
     "not a file": "Это не файл, а папка, устройство или канал: такое не открывается.",
     "whole file": "Размер этого изображения не узнать, не прочитав весь файл, а файл слишком велик.",
+    "folder not readable": "Нет прав на чтение этой папки.",
+    "folder not entered": "Нет прав на вход в эту папку: её файлы не прочитать.",
 }
 
 
@@ -171,7 +174,7 @@ def check_failures():
     for arguments, name in [(["outer/closed"], "outer/closed"), (["-r", "outer"], "outer/closed")]:
         status, out, err = run(*arguments, prefix=unreadable, cwd=work)
         expect_eq(f"{arguments}: status and errors", (status, err),
-                  (1, complaint(name, "no permission")))
+                  (1, complaint(name, "folder not readable")))
     os.chmod(closed, 0o700)
     # The run goes on after a failure, and the lines keep the names' order.
     status, out, err = run("picture.png", "missing.jpg", "small.xpm", "text.jpg", cwd=pictures)
@@ -220,9 +223,14 @@ def check_folders():
     os.symlink(top, os.path.join(top, "sub", "top"))  # another
     os.symlink("sub", os.path.join(top, "link"))  # the same folder again, met first
     os.symlink("nowhere", os.path.join(top, "dangling.jpg"))
+    # Links met in the walk are passed over, as find and fd do, unless --follow is given.
     status, out, err = run("--recursive", "top", cwd=work)
     expect_eq("--recursive: status and errors", (status, err), (0, ""))
     expect_eq("--recursive: each picture once, by name", [row[0] for row in records(out)],
+              ["top/a.jpg", "top/b.png", "top/sub/c.webp", "top/sub/deeper/d.xpm"])
+    status, out, err = run("--recursive", "--follow", "top", cwd=work)
+    expect_eq("--follow: status and errors", (status, err), (0, ""))
+    expect_eq("--follow: each picture once, by name", [row[0] for row in records(out)],
               ["top/a.jpg", "top/b.png", "top/link/c.webp", "top/link/deeper/d.xpm"])
     status, out, err = run("top/", "top/link", cwd=work)
     expect_eq("without --recursive: status and errors", (status, err), (0, ""))
@@ -283,15 +291,16 @@ def check_forms():
     expect_eq("JSON: names", sorted(names), sorted(b"./" + name for name in ODD_NAMES))
     if any(byte < 0x20 for byte in out.replace(b"\n", b"")):
         fail("JSON: a control byte in the output")
-    # A terminal: a table, every name on its line with its control characters shown escaped.
-    status, table = on_terminal(["."], cwd=folder)
+    # A terminal wide enough for the precise size: a table, every name on its line with its
+    # control characters shown escaped.
+    status, table = on_terminal(["."], cwd=folder, columns=160)
     expect_eq("table: status", status, 0)
     check_terminal_safe("table", table)
     rows = table.split(b"\r\n")
     expect_eq("table: lines", len(rows), len(ODD_NAMES) + 2)
     start = rows[0].index(b"picture")
-    expect_eq("table: headings", rows[0].split(), [b"pixels", b"megapixels", b"cm", b"precise",
-                                                   b"cm", b"cm", b"at", b"600", b"dpi", b"picture"])
+    expect_eq("table: headings", rows[0].split(), [b"pixels", b"MP", b"cm", b"precise", b"cm",
+                                                   b"at", b"600", b"dpi", b"picture"])
     expect_eq("table: names", sorted(row[start:] for row in rows[1:-1]),
               sorted(b"./" + name for name in TERMINAL_NAMES))
     for row in rows[1:-1]:
@@ -327,10 +336,12 @@ def check_terminal_safe(what, output):
         fail(f"{what}: a reordering mark reached the terminal")
 
 
-def on_terminal(arguments, cwd=None):
-    """Runs the program with a terminal for its standard streams; its status and all it wrote."""
+def on_terminal(arguments, cwd=None, columns=80):
+    """Runs the program with a terminal `columns` wide for its standard streams; its status and
+    all it wrote."""
     pid, master = pty.fork()
     if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
         if cwd:
             os.chdir(cwd)
         os.execvp(command()[0], command(*arguments))
@@ -378,7 +389,8 @@ def check_no_display():
     for arguments in [[program, "--help"], [program, "--sizes", "--help"]]:
         result = subprocess.run(emulator + arguments, capture_output=True, env=env)
         expect_eq(f"{arguments[1:]}: status and errors", (result.returncode, result.stderr), (0, b""))
-        for option in [b"--sizes", b"--dpi=DPI", b"-r, --recursive", b"--tsv", b"--json"]:
+        for option in [b"--sizes", b"--dpi=DPI", b"-r, --recursive", b"-L, --follow",
+                       b"-x, --one-file-system", b"--tsv", b"--json"]:
             if option not in result.stdout:
                 fail(f"{arguments[1:]} does not name {option}")
     result = subprocess.run(emulator + [program, "--dpi", "3", "x.png"], capture_output=True, env=env)
@@ -445,6 +457,18 @@ def check_interrupt(ending_signal):
 
 
 def check_closed_output():
+    # Standard output closed, or failing: one line on standard error, and status 2.
+    c_locale = dict(os.environ, LC_ALL="C.UTF-8")
+    picture = os.path.join(pictures, "picture.png")
+    process = subprocess.run(command(picture), stderr=subprocess.PIPE, env=c_locale,
+                             preexec_fn=lambda: os.close(1))
+    expect_eq("closed: status and errors", (process.returncode, process.stderr),
+              (2, b"quillfen: write error: Bad file descriptor\n"))
+    with open("/dev/full", "wb") as full:
+        process = subprocess.run(command(picture), stdout=full, stderr=subprocess.PIPE,
+                                 env=c_locale)
+    expect_eq("full: status and errors", (process.returncode, process.stderr),
+              (2, b"quillfen: write error: No space left on device\n"))
     # A reader that takes one line and goes: the program ends quietly, by SIGPIPE, even when it
     # was started with SIGPIPE ignored or blocked (both stay so across exec).
     names = many_names()
@@ -525,6 +549,228 @@ def thread_states(pid):
     return states, ticks, read_bytes
 
 
+def write_picture_at(folder_fd, name):
+    """Writes the test picture picture.png (300 x 200) as `name` in an open folder."""
+    with open(os.path.join(pictures, "picture.png"), "rb") as source:
+        data = source.read()
+    fd = os.open(name, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=folder_fd)
+    os.write(fd, data)
+    os.close(fd)
+
+
+def check_deep():
+    # A tree 2000 folders deep with names of 10 letters, a picture every 80 levels: its paths
+    # pass PATH_MAX (4096 bytes) from the 373rd level on. Made and removed by descriptors, as no
+    # path reaches its depths.
+    levels = 2000
+    os.makedirs(os.path.join(work, "deep"))
+    fd = os.open(os.path.join(work, "deep"), os.O_RDONLY | os.O_DIRECTORY)
+    path, expected = "deep", []
+    for level in range(levels):
+        if level % 80 == 0:
+            write_picture_at(fd, f"p{level:04}.png")
+            expected.append(f"{path}/p{level:04}.png")
+        os.mkdir(f"d{level:09}", dir_fd=fd)
+        below = os.open(f"d{level:09}", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        os.close(fd)
+        fd, path = below, f"{path}/d{level:09}"
+    os.close(fd)
+    if len(expected[-1]) <= 4096:
+        fail("the tree is not deep enough")
+    try:
+        status, out, err = run("-r", "deep", cwd=work)
+        expect_eq("status and errors", (status, err), (0, ""))
+        # In each folder the deeper folder ("d...") comes before the picture ("p...").
+        expect_eq("the pictures", [row[0] for row in records(out)], expected[::-1])
+    finally:
+        # Removed from the bottom up, going up by "..".
+        fd = os.open(os.path.join(work, "deep"), os.O_RDONLY | os.O_DIRECTORY)
+        for level in range(levels):
+            below = os.open(f"d{level:09}", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+            os.close(fd)
+            fd = below
+        for level in reversed(range(levels)):
+            above = os.open("..", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+            os.close(fd)
+            fd = above
+            os.rmdir(f"d{level:09}", dir_fd=fd)
+            if level % 80 == 0:
+                os.unlink(f"p{level:04}.png", dir_fd=fd)
+        os.close(fd)
+
+
+def check_unprivileged_folders():
+    # Run as nobody (root may read and enter any folder): a folder that may not be read, and one
+    # that may be read but not entered (no execute permission), inside a walk and named.
+    unprivileged = []
+    if os.getuid() == 0:
+        unprivileged = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        os.chmod(work, 0o755)
+    walked = os.path.join(work, "walked")
+    for folder in ["closed", "unentered", "unentered/sub"]:
+        os.makedirs(os.path.join(walked, folder))
+    for name in ["a.png", "closed/b.png", "unentered/c.png", "unentered/sub/d.png"]:
+        shutil.copy(os.path.join(pictures, "picture.png"), os.path.join(walked, name))
+    os.chmod(os.path.join(walked, "closed"), 0)
+    os.chmod(os.path.join(walked, "unentered"), 0o644)
+    try:
+        for arguments, names, lines in [
+                (["-r", "walked"], ["walked/a.png"],
+                 [("walked/closed", "folder not readable"),
+                  ("walked/unentered", "folder not entered")]),
+                (["walked"], ["walked/a.png"], []),
+                (["walked/unentered", "walked/closed"], [],
+                 [("walked/unentered", "folder not entered"),
+                  ("walked/closed", "folder not readable")])]:
+            status, out, err = run(*arguments, prefix=unprivileged, cwd=work)
+            expect_eq(f"{arguments}: status", status, 1 if lines else 0)
+            expect_eq(f"{arguments}: records", [row[0] for row in records(out)], names)
+            expect_eq(f"{arguments}: standard error", err,
+                      "".join(complaint(name, reason) for name, reason in lines))
+    finally:
+        os.chmod(os.path.join(walked, "closed"), 0o755)
+        os.chmod(os.path.join(walked, "unentered"), 0o755)
+
+
+def check_links():
+    # A link to a large tree under a walked folder is passed over unless --follow is given, and
+    # so is a link to the root of the file system; the named folder itself may be a link.
+    big = os.path.join(work, "big")
+    expected_big = []
+    for i in range(20):
+        os.makedirs(os.path.join(big, f"f{i:02}"))
+        for j in range(10):
+            shutil.copy(os.path.join(pictures, "picture.png"),
+                        os.path.join(big, f"f{i:02}", f"p{j}.png"))
+            expected_big.append(f"walked/big/f{i:02}/p{j}.png")
+    walked = os.path.join(work, "walked")
+    os.makedirs(walked)
+    shutil.copy(os.path.join(pictures, "picture.png"), os.path.join(walked, "own.png"))
+    os.symlink(big, os.path.join(walked, "big"))
+    os.symlink(os.path.join(walked, "own.png"), os.path.join(walked, "linked.png"))
+    os.symlink(walked, os.path.join(work, "named"))
+    for arguments, expected in [(["-r", "walked"], ["walked/own.png"]),
+                                (["-r", "named"], ["named/own.png"]),
+                                (["-r", "-L", "walked"],
+                                 expected_big + ["walked/linked.png", "walked/own.png"]),
+                                (["-r", "--follow", "walked"],
+                                 expected_big + ["walked/linked.png", "walked/own.png"])]:
+        status, out, err = run(*arguments, cwd=work)
+        expect_eq(f"{arguments}: status and errors", (status, err), (0, ""))
+        expect_eq(f"{arguments}: records", [row[0] for row in records(out)], expected)
+    os.symlink("/", os.path.join(walked, "root"))
+    status, out, err = run("-r", "walked", cwd=work)
+    expect_eq("a link to /: status, errors and records",
+              (status, err, [row[0] for row in records(out)]), (0, "", ["walked/own.png"]))
+
+
+def check_one_file_system():
+    # A tmpfs mounted inside a walked folder, in a mount namespace of the test's own, which
+    # takes the mount with it when it ends.
+    walked = os.path.join(work, "walked")
+    os.makedirs(os.path.join(walked, "mounted"))
+    picture = os.path.join(pictures, "picture.png")
+    shutil.copy(picture, os.path.join(walked, "own.png"))
+    mounting = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                'mount -t tmpfs -o size=1m quillfen-test "$0" && cp "$1" "$0"/inside.png && '
+                'shift && exec "$@"', os.path.join(walked, "mounted"), picture]
+    probe = subprocess.run(mounting + ["true"], capture_output=True)
+    if probe.returncode != 0:
+        print(f"skipped: a tmpfs cannot be mounted here: {probe.stderr.decode().strip()}")
+        sys.exit(77)
+    for arguments, expected in [(["-r", "walked"], ["walked/mounted/inside.png", "walked/own.png"]),
+                                (["-r", "-x", "walked"], ["walked/own.png"]),
+                                (["-r", "--one-file-system", "walked"], ["walked/own.png"]),
+                                # The named folder's own file system counts.
+                                (["-r", "-x", "walked/mounted"], ["walked/mounted/inside.png"])]:
+        status, out, err = run(*arguments, prefix=mounting, cwd=work)
+        expect_eq(f"{arguments}: status and errors", (status, err), (0, ""))
+        expect_eq(f"{arguments}: records", [row[0] for row in records(out)], expected)
+
+
+def check_table_width():
+    # Ordinary names fit a terminal of 80 columns; a wider one shows the precise size too.
+    folder = os.path.join(work, "2024")
+    os.makedirs(folder)
+    names = {"IMG_20240601_123000.jpg": "phone.jpg", "holiday at the sea 01.png": "picture.png",
+             "scan.tif": "little-endian.tif"}
+    for name, source in names.items():
+        shutil.copy(os.path.join(pictures, source), os.path.join(folder, name))
+    for columns, headings in [(80, ["pixels", "MP", "cm", "at", "600", "dpi", "picture"]),
+                              (120, ["pixels", "MP", "cm", "precise", "cm", "at", "600", "dpi",
+                                     "picture"])]:
+        status, table = on_terminal(["2024"], cwd=work, columns=columns)
+        rows = table.decode().split("\r\n")
+        expect_eq(f"{columns} columns: status and lines", (status, len(rows)), (0, len(names) + 2))
+        expect_eq(f"{columns} columns: headings", rows[0].split(), headings)
+        for row in rows:
+            if len(row) > columns:
+                fail(f"{columns} columns: a line of {len(row)}: {row!r}")
+
+
+def check_progress():
+    # The progress line tells the total only once the walk is over. Standard output is a pipe
+    # that is not read, so the walk stops a bounded way ahead of it, far short of the folder's
+    # 20 000 files (links to one picture); meanwhile it says how many were found so far.
+    count = 20000
+    folder = os.path.join(work, "many")
+    os.makedirs(folder)
+    picture = shutil.copy(os.path.join(pictures, "picture.png"), work)
+    for i in range(count):
+        os.link(picture, os.path.join(folder, f"{i:05}.png"))
+    read_end, write_end = os.pipe()
+    pid, master = pty.fork()
+    if pid == 0:
+        os.dup2(write_end, 1)
+        os.execvp(command()[0], command(folder))
+    os.close(write_end)
+    seen = b""
+    while b" files read" not in seen or not seen.endswith((b"found so far", b"files read")):
+        seen += os.read(master, 4096)
+    line = seen.rsplit(b"\x1b[K", 1)[1].decode()
+    words = line.split()
+    if words[1:3] != ["files", "read,"] or words[4:] != ["found", "so", "far"]:
+        fail(f"the progress line while the walk waits: {line!r}")
+    if not int(words[0]) < int(words[3]) < count:
+        fail(f"the progress line's numbers: {line!r}")
+    rows = records(read_all(read_end))
+    _, status = os.waitpid(pid, 0)
+    expect_eq("status and records", (os.waitstatus_to_exitcode(status), len(rows)), (0, count))
+
+
+def check_open_file_limit():
+    # 12 000 folders of one picture each, under a limit of 256 open files, while nobody reads the
+    # output (it holds some 5000 records, and 4096 jobs wait behind them): the jobs waiting to be
+    # read hold their folders open, but no more than the limit lets them, so that no folder
+    # fails to open.
+    count = 12000
+    picture = shutil.copy(os.path.join(pictures, "picture.png"), work)
+    for i in range(count):
+        os.makedirs(os.path.join(work, "wide", f"{i:05}"))
+        os.link(picture, os.path.join(work, "wide", f"{i:05}", "p.png"))
+    read_end, write_end = os.pipe()
+    # Standard error goes to a file, which never holds the program up.
+    errors = open(os.path.join(work, "errors"), "w+b")
+    process = subprocess.Popen(
+        command("-r", "wide"), cwd=work, stdout=write_end, stderr=errors,
+        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (256, 256)))
+    os.close(write_end)
+    wait_until_pipe_holds(read_end, 32768)
+    # Once the program has nothing left to do but wait for its reader, the output is read.
+    before = None
+    while True:
+        now = thread_states(process.pid)
+        if set(now[0]) == {"S"} and now == before:
+            break
+        before = now
+        select.select([], [], [], 0.01)
+    rows = records(read_all(read_end))
+    status = process.wait()
+    errors.seek(0)
+    err = errors.read().decode()
+    expect_eq("status, errors and records", (status, err[:300], len(rows)), (0, "", count))
+
+
 def check_memory():
     # 100 000 pictures (symbolic links to one): the memory held stays bounded whether standard
     # output takes the records at once or nobody reads it.
@@ -537,14 +783,14 @@ def check_memory():
     one_peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
     bound = one_peak + 8 * 1024  # KiB
     # Output taken at once: the walk must not run far ahead of the reading.
-    subprocess.run(command(folder), stdout=subprocess.DEVNULL, check=True)
+    subprocess.run(command("--follow", folder), stdout=subprocess.DEVNULL, check=True)
     peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
     if peak > bound:
         fail(f"peak resident memory {peak} KiB, one picture's {one_peak} KiB")
     # Nobody reads: once the program has nothing left to do but wait for its reader (all its
     # threads asleep, nothing read between two looks), what it holds is bounded.
     read_end, write_end = os.pipe()
-    process = subprocess.Popen(command(folder), stdout=write_end)
+    process = subprocess.Popen(command("--follow", folder), stdout=write_end)
     os.close(write_end)
     wait_until_pipe_holds(read_end, 32768)
     before = None
@@ -578,6 +824,13 @@ try:
         "hang-up-ignored": check_hang_up_ignored,
         "interrupt-long-record": check_interrupt_long_record,
         "memory": check_memory,
+        "deep": check_deep,
+        "unprivileged-folders": check_unprivileged_folders,
+        "links": check_links,
+        "one-file-system": check_one_file_system,
+        "table-width": check_table_width,
+        "progress": check_progress,
+        "open-file-limit": check_open_file_limit,
     }[case]()
 finally:
     shutil.rmtree(work, ignore_errors=True)
