@@ -40,15 +40,20 @@ if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
   # (A file deleted but not yet committed is left out.)
   (cd "$root" && git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [ ! -e "$file" ] || printf '%s\0' "$file"; done |
-    tar --null --files-from=- --no-recursion -cf -) | tar -xf - -C "$tree"
+    tar --null --no-recursion -cf - --files-from=-) | tar -xf - -C "$tree"
 else
   tar -C "$root" --exclude=./build -cf - . | tar -xf - -C "$tree"
 fi
 
 log="$out/build.log"
 build=(dpkg-buildpackage -us -uc)
-# Only the binary package for another architecture: the source package is the same for all.
-[ "$arch" == "$(dpkg --print-architecture)" ] || build+=(-b -a "$arch")
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+  # Only the binary package for another architecture: the source package is the same for all.
+  build+=(-b -a "$arch")
+  # The cross compilers, named for dpkg-architecture, which checks them against the architecture.
+  triplet=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+  export CC=$triplet-gcc CXX=$triplet-g++
+fi
 # The test packages are then not asked for (Build-Depends <!nocheck>).
 [[ " $DEB_BUILD_OPTIONS " == *" nocheck "* || -n "$arch_suffix" ]] && build+=(-Pnocheck)
 echo "Building the package with ${build[*]} (DEB_BUILD_OPTIONS='$DEB_BUILD_OPTIONS'); the log goes to $log" >&2
