@@ -7,7 +7,7 @@
 # The build runs in a copy of the files that git tracks (and new ones it does not ignore), so that
 # the build folders stay out of the source package; dpkg-buildpackage writes beside that copy.
 # The package's own tests run in the build unless DEB_BUILD_OPTIONS has nocheck (this script's
-# default: the test command runs them all), and never in a cross build.
+# default, with a job per processor: the test command runs them all), and never in a cross build.
 #
 # The packages are reproducible: the files' times in them are SOURCE_DATE_EPOCH, which is the
 # time of the last commit when it is not set (outside a git checkout, dpkg-buildpackage takes
@@ -17,7 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
 arch=$(dpkg --print-architecture)
 [ "${1:-}" == --arch ] && arch=${2:-}
-export DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS-nocheck}
+export DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS-"nocheck parallel=$(nproc)"}
 # Without nocheck, the build's tests need the test packages too.
 if [[ " $DEB_BUILD_OPTIONS " == *" nocheck "* ]]; then
   install_missing_packages "${BUILD_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}"

@@ -99,6 +99,25 @@ done
 dpkg-deb -x "$deb" "$work/extracted"
 grep -rlF -e "$root" -e "$out" "$work/extracted" && fail "build paths in the package"
 
+# Reproducible: the binary packages built again from another copy of the source, at another
+# path and a later time, under another umask, time zone and locale and with one job, are the
+# same bytes (the source's commit time, SOURCE_DATE_EPOCH, being the same).
+again="$work/elsewhere/deeper/quillfen-$version"
+mkdir -p "$again"
+(
+  umask 077
+  cd "$root" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ ! -e "$file" ] || printf '%s\0' "$file"; done |
+    tar --null --no-recursion -cf - --files-from=- | tar -xf - -C "$again"
+  cd "$again" &&
+    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct) DEB_BUILD_OPTIONS="nocheck parallel=1" \
+      TZ=Pacific/Kiritimati LC_ALL=ru_RU.UTF-8 dpkg-buildpackage -us -uc -b -Pnocheck
+) >"$work/again.log" 2>&1 || fail "the second build: $(tail -n 20 "$work/again.log")"
+for package in quillfen quillfen-dbgsym; do
+  cmp "$out/${package}_${version}_$arch.deb" "$work/elsewhere/deeper/${package}_${version}_$arch.deb" ||
+    fail "$package's package differs between two builds"
+done
+
 # The autopkgtests, on the source package unpacked from the .dsc and the .deb installed here.
 was_installed=$(dpkg-query -W -f='${Status}' quillfen 2>/dev/null | grep -c ' installed$')
 autopkgtest_status=0
