@@ -121,8 +121,10 @@ done
 # The autopkgtests, on the source package unpacked from the .dsc and the .deb installed here.
 was_installed=$(dpkg-query -W -f='${Status}' quillfen 2>/dev/null | grep -c ' installed$')
 autopkgtest_status=0
+started=$SECONDS
 as_root "" autopkgtest "$changes" -- null \
   >"$work/autopkgtest.log" 2>&1 || autopkgtest_status=$?
+echo "autopkgtest in $((SECONDS - started)) s:" $(grep -aE '^[a-z-]+ +(PASS|FAIL|SKIP)' "$work/autopkgtest.log")
 if [ "$was_installed" -eq 0 ]; then
   as_root "" apt-get -o DPkg::Lock::Timeout=900 remove -y -qq quillfen >/dev/null 2>&1 ||
     fail "removing the package that autopkgtest installed"
