@@ -40,9 +40,9 @@ if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
   # (A file deleted but not yet committed is left out.)
   (cd "$root" && git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [ ! -e "$file" ] || printf '%s\0' "$file"; done |
-    tar --null --no-recursion -cf - --files-from=-) | tar -xf - -C "$tree"
+    tar --null --no-recursion -cf - --files-from=-) | tar -xmf - -C "$tree"
 else
-  tar -C "$root" --exclude=./build -cf - . | tar -xf - -C "$tree"
+  tar -C "$root" --exclude=./build -cf - . | tar -xmf - -C "$tree"
 fi
 
 log="$out/build.log"

@@ -101,7 +101,9 @@ grep -rlF -e "$root" -e "$out" "$work/extracted" && fail "build paths in the pac
 
 # Reproducible: the binary packages built again from another copy of the source, at another
 # path and a later time, under another umask, time zone and locale and with one job, are the
-# same bytes (the source's commit time, SOURCE_DATE_EPOCH, being the same).
+# same bytes (the source's commit time, SOURCE_DATE_EPOCH, being the same). This copy keeps the
+# working tree's file times, older than the commit where a file has not changed since the
+# checkout; package.sh's copy has the time of copying.
 again="$work/elsewhere/deeper/quillfen-$version"
 mkdir -p "$again"
 (
