@@ -126,7 +126,9 @@ autopkgtest_status=0
 started=$SECONDS
 as_root "" autopkgtest "$changes" -- null \
   >"$work/autopkgtest.log" 2>&1 || autopkgtest_status=$?
-echo "autopkgtest in $((SECONDS - started)) s:" $(grep -aE '^[a-z-]+ +(PASS|FAIL|SKIP)' "$work/autopkgtest.log")
+# Each test's result, from the summary at the end.
+echo "autopkgtest in $((SECONDS - started)) s:" \
+  $(sed -n '/@@@@ summary/,$p' "$work/autopkgtest.log" | grep -aE '^[a-z-]+ +(PASS|FAIL|SKIP)')
 if [ "$was_installed" -eq 0 ]; then
   as_root "" apt-get -o DPkg::Lock::Timeout=900 remove -y -qq quillfen >/dev/null 2>&1 ||
     fail "removing the package that autopkgtest installed"
