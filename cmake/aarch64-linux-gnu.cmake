@@ -18,5 +18,3 @@ set(ENV{PKG_CONFIG_PATH} "")
 find_program(QEMU_AARCH64 qemu-aarch64 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_AARCH64} -L /)
 
-# Debian's name for the architecture, for the package (cpack -G DEB).
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quillfen with every test and runs them: as it ships, then with sanitizers, then built for
-# arm64 with its tests under QEMU. Warnings in our code are errors here.
+# arm64 with its tests under QEMU; then builds the Debian package and runs its checks and its
+# autopkgtests on it installed. Warnings in our code are errors here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
@@ -32,3 +33,6 @@ CXX=clang++ run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # The arm64 build (Debian's cross g++), whose tests run the arm64 programs under QEMU.
 run_suite "$root/build/arm64" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DQUILLFEN_BENCHMARKS=OFF
+# The Debian source and binary packages: lintian, their contents, and the autopkgtests against
+# the package installed here.
+"$root/tests/package_test.sh" "$root"

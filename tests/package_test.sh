@@ -1,38 +1,76 @@
 #!/usr/bin/env bash
-# Installs the program into a staging folder and builds its Debian package, then checks what a
-# desktop and a packager rely on: the validators, lintian, the package's contents and
-# dependencies, and that no installed file names the folders it was built in.
-# Usage: package_test.sh SOURCE_DIR BUILD_DIR
+# Builds the Debian source and binary packages as scripts/package.sh does (dpkg-buildpackage on a
+# copy of the source) and checks what a distribution checks: lintian on the source package, the
+# .changes and the .deb; the package's fields, contents and library dependencies; Build-Depends
+# against scripts/deps.sh; no build folder named in the package; then its autopkgtests
+# (debian/tests) against the package installed on this machine (autopkgtest's null runner, as
+# root: it installs the package, and this script removes it again when it was not installed).
+# Usage: package_test.sh [SOURCE_DIR]
 set -uo pipefail
-source_dir=$1
-build_dir=$2
+root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+source "$root/scripts/deps.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 app_id=org.quillfen.Quillfen
+arch=$(dpkg --print-architecture)
+out="$root/build/package"
 
 fail() {
   echo "FAIL [package]: $*"
   exit 1
 }
 
-DESTDIR="$work/stage" cmake --install "$build_dir" --prefix /usr >/dev/null || fail "install"
-stage="$work/stage/usr"
-desktop-file-validate "$stage/share/applications/$app_id.desktop" || fail "desktop entry"
-appstreamcli validate --no-net "$stage/share/metainfo/$app_id.metainfo.xml" >"$work/appstream" ||
-  fail "metainfo: $(cat "$work/appstream")"
-preconv "$source_dir/data/quillfen.1" | groff -Tutf8 -man -ww -z 2>"$work/man" && [ ! -s "$work/man" ] ||
-  fail "manual page: $(cat "$work/man")"
-for size in 16 22 24 32 48 64 128 256; do
-  icon="$stage/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
-  [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" == "${size}x${size}" ] ||
-    fail "icon ${size}x${size}"
-done
-grep -rlF -e "$source_dir" -e "$build_dir" "$work/stage" && fail "build paths in installed files"
+# The names in a Build-Depends field, each with its build profile restriction, e.g.
+# "libgtest-dev <!nocheck>".
+build_depends() {
+  sed -n '/^Build-Depends:/,/^[^ #]/{/^Build-Depends:/s/^[^:]*://;/^[^ ]/d;p}' "$root/debian/control" |
+    tr ',' '\n' | sed -E 's/\([^)]*\)//; s/^ +//; s/ +$//; s/ +/ /g' | grep -v '^$'
+}
 
-(cd "$work" && cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/package" \
-  >"$work/cpack.log" 2>&1) || fail "cpack: $(tail -n 5 "$work/cpack.log")"
-deb=$(ls "$work/package"/quillfen_*.deb) || fail "no package"
-[ "$(dpkg-deb -f "$deb" Version)" == "0.0.0.2" ] || fail "version $(dpkg-deb -f "$deb" Version)"
+# Build-Depends are BUILD_PACKAGES but for what build-essential brings and the fonts, which only
+# the installed program needs; what the build's tests need comes from BUILD_PACKAGES or
+# TEST_PACKAGES and is marked <!nocheck>.
+declare -A build_needs=()
+for package in "${BUILD_PACKAGES[@]}"; do build_needs[$package]=1; done
+declare -A test_needs=()
+for package in "${TEST_PACKAGES[@]}"; do test_needs[$package]=1; done
+declare -A declared=()
+while read -r package restriction; do
+  declared[$package]=${restriction:-always}
+  case "$package" in
+    debhelper-compat) ;;
+    *)
+      if [ "${restriction:-}" == "<!nocheck>" ]; then
+        [ -n "${build_needs[$package]:-}${test_needs[$package]:-}" ] ||
+          fail "Build-Depends: $package <!nocheck> is in neither BUILD_PACKAGES nor TEST_PACKAGES"
+      else
+        [ -n "${build_needs[$package]:-}" ] || fail "Build-Depends: $package is not in BUILD_PACKAGES"
+      fi
+      ;;
+  esac
+done < <(build_depends)
+for package in "${BUILD_PACKAGES[@]}"; do
+  case "$package" in
+    make | g++) ;;
+    fonts-liberation) ;;
+    *) [ "${declared[$package]:-}" == always ] || fail "$package (BUILD_PACKAGES) is not in Build-Depends" ;;
+  esac
+done
+
+# The package's version is the program's.
+version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
+grep -q "^project(quillfen VERSION $version " "$root/CMakeLists.txt" ||
+  fail "debian/changelog's version $version is not the one in CMakeLists.txt"
+
+"$root/scripts/package.sh" >"$work/package.log" 2>&1 || fail "package.sh: $(tail -n 20 "$work/package.log")"
+changes="$out/quillfen_${version}_$arch.changes"
+deb="$out/quillfen_${version}_$arch.deb"
+[ -f "$changes" ] && [ -f "$deb" ] && [ -f "$out/quillfen_$version.dsc" ] ||
+  fail "no source and binary package in $out: $(ls "$out")"
+
+# lintian on the .changes checks each file it lists: the source package and the .debs.
+lintian --fail-on error,warning "$changes" >"$work/lintian" 2>&1 || fail "lintian: $(cat "$work/lintian")"
+
 depends=$(dpkg-deb -f "$deb" Depends)
 # libheif and LibRaw from the reader modules.
 for library in libgtk2.0-0 libglib2.0-0 libc6 libstdc++6 libheif1 libraw20; do
@@ -47,10 +85,10 @@ grep -qwE 'heif-gdk-pixbuf|libavif-gdk-pixbuf' <<<"$recommends" &&
 [ "$(dpkg-deb -f "$deb" Maintainer)" == "Quillfen developers <developers@quillfen.invalid>" ] ||
   fail "maintainer $(dpkg-deb -f "$deb" Maintainer)"
 [ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "a homepage that does not exist"
-lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || fail "lintian: $(cat "$work/lintian")"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for module in quillfen-heif.so quillfen-raw.so quillfen-window quillfen-sizes; do
-  grep -qE "^\./usr/lib/(.*/)?quillfen/$module\$" <<<"$contents" || fail "$module is not in the package"
+  grep -qxF "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quillfen/$module" <<<"$contents" ||
+    fail "$module is not in the package"
 done
 for file in ./usr/bin/quillfen "./usr/share/applications/$app_id.desktop" \
   "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man1/quillfen.1.gz \
@@ -59,5 +97,41 @@ for file in ./usr/bin/quillfen "./usr/share/applications/$app_id.desktop" \
   grep -qxF "$file" <<<"$contents" || fail "$file is not in the package"
 done
 dpkg-deb -x "$deb" "$work/extracted"
-grep -rlF -e "$source_dir" -e "$build_dir" "$work/extracted" && fail "build paths in the package"
+grep -rlF -e "$root" -e "$out" "$work/extracted" && fail "build paths in the package"
+
+# Reproducible: the binary packages built again from another copy of the source, at another
+# path and a later time, under another umask, time zone and locale and with one job, are the
+# same bytes (the source's commit time, SOURCE_DATE_EPOCH, being the same). This copy keeps the
+# working tree's file times, older than the commit where a file has not changed since the
+# checkout; package.sh's copy has the time of copying.
+again="$work/elsewhere/deeper/quillfen-$version"
+mkdir -p "$again"
+(
+  umask 077
+  cd "$root" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ ! -e "$file" ] || printf '%s\0' "$file"; done |
+    tar --null --no-recursion -cf - --files-from=- | tar -xf - -C "$again"
+  cd "$again" &&
+    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct) DEB_BUILD_OPTIONS="nocheck parallel=1" \
+      TZ=Pacific/Kiritimati LC_ALL=ru_RU.UTF-8 dpkg-buildpackage -us -uc -b -Pnocheck
+) >"$work/again.log" 2>&1 || fail "the second build: $(tail -n 20 "$work/again.log")"
+for package in quillfen quillfen-dbgsym; do
+  cmp "$out/${package}_${version}_$arch.deb" "$work/elsewhere/deeper/${package}_${version}_$arch.deb" ||
+    fail "$package's package differs between two builds"
+done
+
+# The autopkgtests, on the source package unpacked from the .dsc and the .deb installed here.
+was_installed=$(dpkg-query -W -f='${Status}' quillfen 2>/dev/null | grep -c ' installed$')
+autopkgtest_status=0
+started=$SECONDS
+as_root "" autopkgtest "$changes" -- null \
+  >"$work/autopkgtest.log" 2>&1 || autopkgtest_status=$?
+# Each test's result, from the summary at the end.
+echo "autopkgtest in $((SECONDS - started)) s:" \
+  $(sed -n '/@@@@ summary/,$p' "$work/autopkgtest.log" | grep -aE '^[a-z-]+ +(PASS|FAIL|SKIP)')
+if [ "$was_installed" -eq 0 ]; then
+  as_root "" apt-get -o DPkg::Lock::Timeout=900 remove -y -qq quillfen >/dev/null 2>&1 ||
+    fail "removing the package that autopkgtest installed"
+fi
+[ "$autopkgtest_status" -eq 0 ] || fail "autopkgtest (status $autopkgtest_status): $(tail -n 40 "$work/autopkgtest.log")"
 echo "ok [package]"
