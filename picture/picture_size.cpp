@@ -17,8 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "picture/header_readers.h"
-#include "picture/library_readers.h"
+#include "picture/formats.h"
 
 namespace picture {
 
@@ -26,18 +25,6 @@ namespace {
 
 // The first bytes of a file, from which its format is told.
 constexpr std::size_t kHeadBytes = 4096;
-// The most a gdk-pixbuf loader is given. The formats whose loaders tell the size as soon as
-// they have read it keep it in their first few hundred bytes (GIF, BMP, TGA, PNM, XBM), or
-// after a directory of a few entries (ICO, ANI, QTIF); JPEG and PNG, whose size the loaders
-// tell only after metadata that may take megabytes, TIFF, WebP and XPM are read by our own
-// readers. The bound is set by
-// the loaders that keep what they are given and tell the size only when closed: 256 KiB of the
-// heaviest SVG documents tried (many small elements, texts, references, filters) cost librsvg
-// up to 37 MiB and 130 ms, within the bounds on memory and time with room to spare.
-constexpr std::uint64_t kLoaderBudget = 256 * 1024;
-// The loaders are fed in pieces of this size.
-constexpr std::size_t kPieceBytes = 64 * 1024;
-
 // A file descriptor, closed with its owner.
 class Descriptor {
  public:
@@ -114,77 +101,6 @@ class FileReading {
   bool cut_short_ = false;
 };
 
-struct LoaderProgress {
-  bool sized = false;
-  int width = 0;
-  int height = 0;
-};
-
-// Nothing here can raise: a C callback of gdk-pixbuf's, on this thread.
-void SizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
-  auto* progress = static_cast<LoaderProgress*>(data);
-  progress->sized = true;
-  progress->width = width;
-  progress->height = height;
-  // A size of nothing makes the loader stop before it allocates any pixels.
-  gdk_pixbuf_loader_set_size(loader, 0, 0);
-}
-
-struct LoaderUnref {
-  void operator()(GdkPixbufLoader* loader) const { g_object_unref(loader); }
-};
-
-// Any other format through gdk-pixbuf's loaders, given at most the first kLoaderBudget bytes.
-SizeOrFailure ReadWithLoader(const ReadAt& read, std::uint64_t file_size) {
-  const std::unique_ptr<GdkPixbufLoader, LoaderUnref> loader(gdk_pixbuf_loader_new());
-  LoaderProgress progress;
-  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(SizePrepared), &progress);
-  std::vector<std::uint8_t> piece(kPieceBytes);
-  const std::uint64_t given = std::min(file_size, kLoaderBudget);
-  std::uint64_t at = 0;
-  bool refused = false;
-  while (!progress.sized && at < given) {
-    const std::size_t got =
-        read(at, std::span(piece).first(std::min<std::uint64_t>(piece.size(), given - at)));
-    if (got == 0) break;
-    at += got;
-    GError* error = nullptr;
-    refused = !gdk_pixbuf_loader_write(loader.get(), piece.data(), got, &error);
-    g_clear_error(&error);
-    if (refused) break;
-  }
-  // Loaders that keep what they are given tell the size when closed. Closing a loader that has
-  // failed, and so closed itself, does nothing; a failing close need not say why.
-  GError* error = nullptr;
-  gdk_pixbuf_loader_close(loader.get(), &error);
-  g_clear_error(&error);
-  GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader.get());
-  if (progress.sized && progress.width > 0 && progress.height > 0) {
-    return AsShown(static_cast<std::uint32_t>(progress.width),
-                   static_cast<std::uint32_t>(progress.height), 1);
-  }
-  if (format == nullptr) return Failure::kNotAPicture;
-  // A loader that took everything it was given without finding the size needs the rest.
-  if (!refused && at == kLoaderBudget && file_size > kLoaderBudget) {
-    return Failure::kSizeNeedsWholeFile;
-  }
-  return Failure::kDamagedHeader;
-}
-
-// The size, by the format that the first bytes show.
-SizeOrFailure ReadByContent(std::span<const std::uint8_t> head, const ReadAt& read,
-                            std::uint64_t file_size) {
-  // gdk-pixbuf's TIFF and WebP loaders read the whole file before they tell the size, its PNG
-  // loader only once it meets the image data, and its XPM loader copies the file into a
-  // temporary one.
-  if (StartsLikeTiff(head)) return ReadTiff(read);
-  if (StartsLikeJpeg(head)) return ReadJpeg(read);
-  if (StartsLikePng(head)) return ReadPng(read);
-  if (StartsLikeWebp(head)) return ReadWebp(read);
-  if (StartsLikeXpm(head)) return ReadXpm(read, file_size);
-  return ReadWithLoader(read, file_size);
-}
-
 }  // namespace
 
 Failure OpenFailure(int error) {
@@ -218,14 +134,11 @@ SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable) {
   if (reading.CutShort()) return Failure::kUnreadable;
 
   // Here the file is open, regular and `file_size` bytes long, and its first bytes are known.
-  // libheif and LibRaw read through the descriptor, with bounds and cancellation of their own.
-  if (LooksLikeHeif(head)) return ReadHeifSize(file.get(), file_size, cancellable);
-  if (MayBeRaw(head, read_at)) {
-    if (std::optional<SizeOrFailure> raw = ReadRawSize(file.get(), file_size, cancellable)) {
-      return *raw;
-    }
-  }
-  const SizeOrFailure result = ReadByContent(head, read_at, file_size);
+  const SizeOrFailure result = ReadByFormat({.fd = file.get(),
+                                             .size = file_size,
+                                             .head = head,
+                                             .read = read_at,
+                                             .cancellable = cancellable});
   // What was read in part, cancelled or failing, says nothing about the file.
   return reading.CutShort() ? Failure::kUnreadable : result;
 }

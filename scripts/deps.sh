@@ -83,8 +83,10 @@ use_architecture() {  # architecture
 }
 
 # What building and running the program needs: fonts with Arial's metrics and Cyrillic letters
-# included, as the window asks for Arial; libheif and LibRaw for the HEIF and raw readers.
-BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif-dev libraw-dev)
+# included, as the window asks for Arial; libheif, LibRaw and libjxl for the HEIF, raw and JPEG XL
+# readers.
+BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif-dev libraw-dev
+  libjxl-dev)
 # What the tests and benchmarks need on top: Ninja, test libraries, an X server with a window
 # manager and its tools, the accessibility module, the validators and packaging tools, clang
 # for the sanitizer build and the fuzzer, valgrind, and the locales (Russian among them) that
@@ -105,5 +107,5 @@ BENCH_PACKAGES=(libimage-exiftool-perl imagemagick)
 # the accessibility module, the image loaders and the gtk2-engines themes' engines for the
 # end-to-end tests; libheif and LibRaw install beside the native ones.
 ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user libgtk2.0-dev:arm64 libgtest-dev:arm64
-  libgail-common:arm64 librsvg2-common:arm64 libheif-dev:arm64 libraw-dev:arm64
+  libgail-common:arm64 librsvg2-common:arm64 libheif-dev:arm64 libraw-dev:arm64 libjxl-dev:arm64
   gtk2-engines:arm64)

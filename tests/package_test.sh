@@ -34,8 +34,8 @@ grep -rlF -e "$source_dir" -e "$build_dir" "$work/stage" && fail "build paths in
 deb=$(ls "$work/package"/quillfen_*.deb) || fail "no package"
 [ "$(dpkg-deb -f "$deb" Version)" == "0.0.0.2" ] || fail "version $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-# libheif and LibRaw from the reader modules.
-for library in libgtk2.0-0 libglib2.0-0 libc6 libstdc++6 libheif1 libraw20; do
+# libheif, LibRaw and libjxl from the reader modules.
+for library in libgtk2.0-0 libglib2.0-0 libc6 libstdc++6 libheif1 libraw20 libjxl0.7; do
   grep -q "$library (" <<<"$depends" || fail "no dependency on $library: $depends"
 done
 grep -qw fonts-liberation <<<"$depends" || fail "no dependency on the captions' font: $depends"
@@ -49,7 +49,7 @@ grep -qwE 'heif-gdk-pixbuf|libavif-gdk-pixbuf' <<<"$recommends" &&
 [ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "a homepage that does not exist"
 lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || fail "lintian: $(cat "$work/lintian")"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for module in quillfen-heif.so quillfen-raw.so; do
+for module in quillfen-heif.so quillfen-raw.so quillfen-jxl.so; do
   grep -qE "^\./usr/lib/(.*/)?quillfen/$module\$" <<<"$contents" || fail "$module is not in the package"
 done
 for file in ./usr/bin/quillfen "./usr/share/applications/$app_id.desktop" \
