@@ -89,7 +89,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"pipe.jpg", Failure::kNotAFile}, Case{"device.jpg", Failure::kNotAFile},
         Case{"missing.jpg", Failure::kNoSuchFile},
         Case{"missing-folder/picture.png", Failure::kNoSuchFile},
-        Case{"text.jpg/inside", Failure::kNoSuchFile}),
+        Case{"text.jpg/inside", Failure::kNoSuchFile},
+        // Markers after stray bytes and after 1000 fill bytes, as libjpeg finds them.
+        Case{"stray-bytes.jpg", Size{400, 100}}, Case{"fill-bytes.jpg", Size{400, 100}},
+        // The largest entry, a PNG one too, by its own header.
+        Case{"icon-png-largest.ico", Size{256, 256}}, Case{"icon-png-over-256.ico", Size{300, 200}},
+        // Hints of a raw file in a plain TIFF, with or without the raw module.
+        Case{"reduced-copy-first.tif", Size{40, 30}}, Case{"sub-directories.tif", Size{40, 30}},
+        Case{"picture.xcf", Size{70, 50}}, Case{"version-0.xcf", Size{70, 50}},
+        Case{"truncated.xcf", Failure::kDamagedHeader}, Case{"picture.tga", Size{70, 50}},
+        Case{"run-length.tga", Size{70, 50}}, Case{"plain.pbm", Size{70, 50}},
+        Case{"picture.pgm", Size{70, 50}}, Case{"picture.ppm", Size{70, 50}},
+        Case{"picture.pam", Size{70, 50}}, Case{"picture.pfm", Size{70, 50}},
+        Case{"comments.ppm", Size{70, 50}}, Case{"zero-largest.ppm", Failure::kDamagedHeader},
+        Case{"no-height.pam", Failure::kDamagedHeader}, Case{"picture.xbm", Size{20, 10}},
+        Case{"comment-first.xbm", Size{20, 10}}),
     [](const auto& param_info) {
       std::string name = param_info.param.name;
       for (char& c : name) {
