@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "picture/formats.h"
+#include "picture/open_file.h"
 
 namespace picture {
 
@@ -25,44 +26,6 @@ namespace {
 
 // The first bytes of a file, from which its format is told.
 constexpr std::size_t kHeadBytes = 4096;
-// A file descriptor, closed with its owner.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Opens `path` for reading only when it names a regular file. A device, a named pipe or a socket
-// is never opened: opening one can act (a serial port's control lines, a tape's rewinding, a
-// pipe's writer let go). Its type is told through a handle that opens nothing (O_PATH), and
-// then that same file, not whatever the name may have come to mean meanwhile, is opened for
-// reading.
-std::optional<Failure> OpenRegularFile(const std::string& path, Descriptor& file,
-                                       std::uint64_t& size) {
-  const Descriptor handle(open(path.c_str(), O_PATH | O_CLOEXEC));
-  if (handle.get() < 0) return OpenFailure(errno);
-  struct stat status;
-  if (fstat(handle.get(), &status) != 0) return Failure::kUnreadable;
-  if (!S_ISREG(status.st_mode)) return Failure::kNotAFile;
-  const std::string same_file = "/proc/self/fd/" + std::to_string(handle.get());
-  file = Descriptor(open(same_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (file.get() < 0) return OpenFailure(errno);
-  size = static_cast<std::uint64_t>(status.st_size);
-  return std::nullopt;
-}
 
 // Reads an open file with pread, and stops answering (reads nothing) once the reading is
 // cancelled or the file gives an input/output error.

@@ -3,13 +3,16 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "picture/open_file.h"
 #include "picture/picture_size.h"
 
 namespace quillfen_test {
@@ -155,6 +158,33 @@ TEST(FirstPicture, IsTheFirstFileThatHoldsOneOrElseTheFirstFailure) {
 // criticals are fatal here).
 TEST(PictureReading, ALoaderThatFailsWithoutAReasonGivesAFailure) {
   EXPECT_TRUE(std::holds_alternative<Failure>(picture::ReadSize(Local("header-only.avif"))));
+}
+
+// Where there is no /proc, a file is opened again by its name, and only when that name still
+// names the file whose type was checked.
+TEST(OpeningByName, OpensTheFileCheckedAndNoOtherPutInItsPlace) {
+  char folder_template[] = "/tmp/quillfen-open-XXXXXX";
+  ASSERT_NE(mkdtemp(folder_template), nullptr);
+  const std::string folder = folder_template;
+  const std::string name = folder + "/picture.png";
+  const std::string other = folder + "/other.png";
+  for (const std::string& path : {name, other}) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
+  struct stat checked {};
+  ASSERT_EQ(stat(name.c_str(), &checked), 0);
+  picture::Descriptor file;
+  EXPECT_FALSE(picture::ReopenSameFile(name, checked, file).has_value());
+  EXPECT_GE(file.get(), 0);
+
+  ASSERT_EQ(std::rename(other.c_str(), name.c_str()), 0);
+  picture::Descriptor swapped;
+  EXPECT_EQ(picture::ReopenSameFile(name, checked, swapped), Failure::kUnreadable);
+  EXPECT_LT(swapped.get(), 0);
+  std::remove(name.c_str());
+  rmdir(folder.c_str());
 }
 
 TEST(PictureReading, StopsWhenCancelled) {
