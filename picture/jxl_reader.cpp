@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "picture/reader_module.h"
@@ -31,10 +34,57 @@ struct DecoderDestroy {
   void operator()(JxlDecoder* decoder) const { JxlDecoderDestroy(decoder); }
 };
 
+// libjxl, as Debian builds it, writes why a file fails on the C library's standard error
+// stream. While a file is read here, that stream (the process's one) is a buffer of ours, and
+// what libjxl wrote is then said through the request: so readings of JPEG XL files take turns.
+// Nothing else of the program writes through that stream while pictures are read (its lines go
+// to the descriptor).
+class StandardErrorKept {
+ public:
+  explicit StandardErrorKept(const QuillfenSizeRequest& request)
+      : request_(request), lock_(turns_), kept_(open_memstream(&text_, &size_)) {
+    if (kept_ != nullptr) {
+      saved_ = stderr;
+      stderr = kept_;
+    }
+  }
+  ~StandardErrorKept() {
+    if (kept_ == nullptr) return;
+    stderr = saved_;
+    std::fclose(kept_);
+    // The first line, if any.
+    if (size_ > 0 && request_.say != nullptr) {
+      text_[std::strcspn(text_, "\n")] = '\0';
+      request_.say("libjxl", text_);
+    }
+    std::free(text_);
+  }
+  StandardErrorKept(const StandardErrorKept&) = delete;
+  StandardErrorKept& operator=(const StandardErrorKept&) = delete;
+
+ private:
+  static inline std::mutex turns_;
+  const QuillfenSizeRequest& request_;
+  std::lock_guard<std::mutex> lock_;
+  char* text_ = nullptr;
+  std::size_t size_ = 0;
+  FILE* kept_;
+  FILE* saved_ = nullptr;
+};
+
+int ReadSize(const QuillfenSizeRequest* request, int* width, int* height);
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int quillfen_read_size(
     const QuillfenSizeRequest* request, int* width, int* height) {
+  const StandardErrorKept kept(*request);
+  return ReadSize(request, width, height);
+}
+
+namespace {
+
+int ReadSize(const QuillfenSizeRequest* request, int* width, int* height) {
   const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(JxlDecoderCreate(nullptr));
   if (!decoder || JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS) {
     return kQuillfenUnreadable;
@@ -62,7 +112,6 @@ extern "C" __attribute__((visibility("default"))) int quillfen_read_size(
     if (JxlDecoderSetInput(decoder.get(), bytes.data(), bytes.size()) != JXL_DEC_SUCCESS) {
       return kQuillfenUnreadable;
     }
-    if (offset == request->file_size) JxlDecoderCloseInput(decoder.get());
     const JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
     const std::size_t unused = JxlDecoderReleaseInput(decoder.get());
     if (status == JXL_DEC_BASIC_INFO) {
@@ -79,6 +128,8 @@ extern "C" __attribute__((visibility("default"))) int quillfen_read_size(
       *height = static_cast<int>(shown_height);
       return kQuillfenSized;
     }
+    // The input is never closed: libjxl would then write its complaint on standard error. A file
+    // that ends first is found above.
     if (status != JXL_DEC_NEED_MORE_INPUT) {
       // The decoder fails on what is not JPEG XL; its first bytes said it was.
       return kQuillfenDamaged;
@@ -86,3 +137,5 @@ extern "C" __attribute__((visibility("default"))) int quillfen_read_size(
     bytes.erase(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(unused));
   }
 }
+
+}  // namespace

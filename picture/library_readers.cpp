@@ -46,12 +46,20 @@ int Cancelled(void* cancellable) {
   return g_cancellable_is_cancelled(static_cast<GCancellable*>(cancellable));
 }
 
+// Through GLib's log, where the reading keeps it (picture/library_messages.h).
+void Say(const char* library, const char* message) {
+  g_log(library, G_LOG_LEVEL_WARNING, "%s", message);
+}
+
 // What the module says, or none when it does not know the file.
 std::optional<SizeOrFailure> ReadWith(QuillfenReadSize* read_size, int fd, std::uint64_t file_size,
                                       GCancellable* cancellable) {
   if (read_size == nullptr) return Failure::kNotAPicture;
-  const QuillfenSizeRequest request{
-      .fd = fd, .file_size = file_size, .cancelled = Cancelled, .cancelled_data = cancellable};
+  const QuillfenSizeRequest request{.fd = fd,
+                                    .file_size = file_size,
+                                    .cancelled = Cancelled,
+                                    .cancelled_data = cancellable,
+                                    .say = Say};
   int width = 0;
   int height = 0;
   switch (read_size(&request, &width, &height)) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "picture/formats.h"
+#include "picture/library_messages.h"
 #include "picture/open_file.h"
 
 namespace picture {
@@ -81,7 +82,9 @@ Failure OpenFailure(int error) {
   }
 }
 
-SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable) {
+namespace {
+
+SizeOrFailure ReadOpenedOrNot(const Location& location, GCancellable* cancellable) {
   if (location.path.empty()) {
     return location.malformed ? Failure::kMalformedAddress : Failure::kNotLocal;
   }
@@ -104,6 +107,18 @@ SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable) {
                                              .cancellable = cancellable});
   // What was read in part, cancelled or failing, says nothing about the file.
   return reading.CutShort() ? Failure::kUnreadable : result;
+}
+
+}  // namespace
+
+SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable,
+                       std::string* library_message) {
+  const KeptLibraryMessages kept;
+  SizeOrFailure result = ReadOpenedOrNot(location, cancellable);
+  if (library_message != nullptr) {
+    *library_message = std::holds_alternative<Failure>(result) ? kept.First() : std::string();
+  }
+  return result;
 }
 
 FirstPicture ReadFirstPicture(std::span<const Location> locations, GCancellable* cancellable) {

@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"truncated.dng", Failure::kDamagedHeader, "its raw directory is cut off"},
         Case{"stored-64x48.jxl", Size{64, 48}, "a bare codestream, as stored"},
         Case{"orientation-6.jxl", Size{48, 64}, "in its container, turned a quarter"},
-        Case{"truncated.jxl", Failure::kDamagedHeader, "cut short in its header"}),
+        Case{"truncated.jxl", Failure::kDamagedHeader, "cut short in its header"},
+        Case{"bad-fields.jxl", Failure::kDamagedHeader, "its header's fields out of range"}),
     [](const auto& param_info) {
       std::string name = param_info.param.name;
       for (char& c : name) {

@@ -7,11 +7,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "picture/library_messages.h"
 #include "picture/open_file.h"
 #include "picture/picture_size.h"
 
@@ -29,6 +32,8 @@ class CriticalsAreFatal : public ::testing::Environment {
  public:
   void SetUp() override {
     g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
+    // As the terminal mode has it: what a reading's libraries log is kept with the reading.
+    g_log_set_writer_func(picture::WriteUnlessKept, nullptr, nullptr);
   }
 };
 ::testing::Environment* const kCriticalsAreFatal =
@@ -101,10 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"reduced-copy-first.tif", Size{40, 30}}, Case{"sub-directories.tif", Size{40, 30}},
         Case{"picture.xcf", Size{70, 50}}, Case{"version-0.xcf", Size{70, 50}},
         Case{"truncated.xcf", Failure::kDamagedHeader}, Case{"picture.tga", Size{70, 50}},
-        Case{"run-length.tga", Size{70, 50}}, Case{"plain.pbm", Size{70, 50}},
-        Case{"picture.pgm", Size{70, 50}}, Case{"picture.ppm", Size{70, 50}},
-        Case{"picture.pam", Size{70, 50}}, Case{"picture.pfm", Size{70, 50}},
-        Case{"comments.ppm", Size{70, 50}}, Case{"zero-largest.ppm", Failure::kDamagedHeader},
+        Case{"run-length.tga", Size{70, 50}}, Case{"truncated.tga", Size{200, 200}},
+        Case{"plain.pbm", Size{70, 50}}, Case{"picture.pgm", Size{70, 50}},
+        Case{"picture.ppm", Size{70, 50}}, Case{"picture.pam", Size{70, 50}},
+        Case{"picture.pfm", Size{70, 50}}, Case{"comments.ppm", Size{70, 50}},
+        Case{"zero-largest.ppm", Failure::kDamagedHeader},
         Case{"no-height.pam", Failure::kDamagedHeader}, Case{"picture.xbm", Size{20, 10}},
         Case{"comment-first.xbm", Size{20, 10}}),
     [](const auto& param_info) {
@@ -185,6 +191,24 @@ TEST(OpeningByName, OpensTheFileCheckedAndNoOtherPutInItsPlace) {
   EXPECT_LT(swapped.get(), 0);
   std::remove(name.c_str());
   rmdir(folder.c_str());
+}
+
+// What a library logs while a picture is read is kept by that reading, on its own thread (the
+// terminal mode reads on several): the first message, on one line.
+TEST(LibraryMessages, AreKeptByTheReadingOnTheSameThread) {
+  std::array<std::string, 2> kept;
+  std::array<std::thread, 2> readings;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    readings[i] = std::thread([i, &kept] {
+      const picture::KeptLibraryMessages messages;
+      g_log("GdkPixbuf", G_LOG_LEVEL_WARNING, "loader %zu\nfailed", i);
+      g_log("GdkPixbuf", G_LOG_LEVEL_WARNING, "and again");
+      kept[i] = messages.First();
+    });
+  }
+  for (std::thread& reading : readings) reading.join();
+  EXPECT_EQ(kept[0], "GdkPixbuf: loader 0 failed");
+  EXPECT_EQ(kept[1], "GdkPixbuf: loader 1 failed");
 }
 
 TEST(PictureReading, StopsWhenCancelled) {

@@ -161,6 +161,11 @@ convert -size 70x50 xc:red picture.pfm
 } >comments.ppm
 printf 'P6\n70 50\n0\n' >zero-largest.ppm
 printf 'P7\nWIDTH 70\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n' >no-height.pam
+# Larger ones, which gdk-pixbuf's TGA and PNM loaders read with a warning on standard error; a
+# TGA cut short in its pixels goes to that loader, which tells the size and then warns.
+convert -size 200x200 xc:red large.tga
+convert -size 200x200 xc:red large.ppm
+head -c 5000 large.tga >truncated.tga
 convert -size 20x10 xc:white picture.xbm
 {
   printf '/* An X bitmap */\n'
@@ -202,4 +207,9 @@ if [ -n "${QUILLFEN_PICTURE_WRITER:-}" ]; then
   "${writer[@]}" jxl stored-64x48.jxl 64 48 1
   "${writer[@]}" jxl-container orientation-6.jxl 64 48 6
   head -c 2 stored-64x48.jxl >truncated.jxl
+  # A codestream whose header's fields are out of range: libjxl says why on standard error.
+  {
+    printf '\xff\x0a'
+    head -c 14 /dev/zero
+  } >bad-fields.jxl
 fi
