@@ -41,5 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RequireSane(picture::ReadPng(read));
   RequireSane(picture::ReadWebp(read));
   RequireSane(picture::ReadXpm(read, size));
+  RequireSane(picture::ReadIco(read));
+  RequireSane(picture::ReadXcf(read));
+  RequireSane(picture::ReadTga(read));
+  RequireSane(picture::ReadPnm(read));
+  RequireSane(picture::ReadXbm(read));
+  // What tells the formats apart, on the first bytes as the reading has them.
+  const std::span<const std::uint8_t> head = bytes.first(std::min<std::size_t>(size, 4096));
+  static_cast<void>(picture::StartsLikeIco(head) + picture::StartsLikeXcf(head) +
+                    picture::LooksLikeTga(head, read, size) + picture::StartsLikePnm(head) +
+                    picture::StartsLikeXbm(head));
   return 0;
 }

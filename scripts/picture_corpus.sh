@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The sizes that `quillfen --sizes` gives on the pictures that Debian's packages ship, against the
+# formats' own tools (rsvg-convert, jxlinfo, identify -ping): installs the packages (about 1 GB:
+# wallpapers, icon themes, clip art, game data, X bitmaps, GIMP's data) and the tools, then prints
+# a Markdown table per format (scripts/picture_corpus.py). Not part of the test command.
+# Usage: scripts/picture_corpus.sh BUILD_DIR [FOLDER...]
+set -euo pipefail
+here=$(dirname "$0")
+build=$(realpath "$1")
+shift
+source "$here/deps.sh"
+CORPUS_PACKAGES=(librsvg2-bin libjxl-tools imagemagick openclipart-svg openclipart-png desktop-base
+  gnome-backgrounds adwaita-icon-theme breeze-icon-theme oxygen-icon-theme tango-icon-theme
+  gnome-icon-theme pingus-data freeciv-data frozen-bubble-data xbitmaps tuxpaint-data gimp-data)
+install_missing_packages "${CORPUS_PACKAGES[@]}"
+if [ $# -eq 0 ]; then
+  set -- /usr/share/backgrounds /usr/share/wallpapers /usr/share/desktop-base /usr/share/icons \
+    /usr/share/pixmaps /usr/share/openclipart /usr/share/games /usr/share/tuxpaint \
+    /usr/share/gimp /usr/include/X11/bitmaps
+fi
+folders=()
+for folder in "$@"; do
+  [ -d "$folder" ] && folders+=("$folder")
+done
+python3 "$here/picture_corpus.py" "$build/app/quillfen" "${folders[@]}"
