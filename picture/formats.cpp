@@ -107,6 +107,18 @@ std::optional<SizeOrFailure> ReadRaw(const OpenFile& file) {
   return settled ? raw : std::nullopt;
 }
 
+// The rows' parts: a format told by its first bytes alone, and a reader of ours, which never
+// declines a file that it recognised.
+template <bool (*starts)(std::span<const std::uint8_t>)>
+bool ByHead(const OpenFile& file) {
+  return starts(file.head);
+}
+
+template <SizeOrFailure (*read)(const ReadAt&)>
+std::optional<SizeOrFailure> Ours(const OpenFile& file) {
+  return read(file.read);
+}
+
 // From the first bytes to the reader, in order: the first row that recognises the file and
 // does not decline it reads it. gdk-pixbuf's loaders are the last resort, for the formats no
 // reader of ours knows (GIF, BMP, ICNS, ANI, QTIF and what other loaders are installed): its
@@ -115,38 +127,27 @@ std::optional<SizeOrFailure> ReadRaw(const OpenFile& file) {
 // PNM and TGA loaders warn on standard error about files they read.
 constexpr std::array kFormats = {
     // libheif, LibRaw and libjxl, in modules loaded on first need; a missing module reads no
-    // HEIF file, and no file that is surely raw.
-    Format{"HEIF", [](const OpenFile& file) { return LooksLikeHeif(file.head); },
+    // HEIF or JPEG XL file, and no file that is surely raw.
+    Format{"HEIF", ByHead<LooksLikeHeif>,
            [](const OpenFile& file) -> std::optional<SizeOrFailure> {
              return ReadHeifSize(file.fd, file.size, file.cancellable);
            }},
     Format{"raw",
            [](const OpenFile& file) { return RawMarkOf(file.head, file.read) != RawMark::kNone; },
            ReadRaw},
-    Format{
-        "TIFF", [](const OpenFile& file) { return StartsLikeTiff(file.head); },
-        [](const OpenFile& file) -> std::optional<SizeOrFailure> { return ReadTiff(file.read); }},
-    Format{
-        "JPEG", [](const OpenFile& file) { return StartsLikeJpeg(file.head); },
-        [](const OpenFile& file) -> std::optional<SizeOrFailure> { return ReadJpeg(file.read); }},
-    Format{"PNG", [](const OpenFile& file) { return StartsLikePng(file.head); },
-           [](const OpenFile& file) -> std::optional<SizeOrFailure> { return ReadPng(file.read); }},
-    Format{
-        "WebP", [](const OpenFile& file) { return StartsLikeWebp(file.head); },
-        [](const OpenFile& file) -> std::optional<SizeOrFailure> { return ReadWebp(file.read); }},
-    Format{"XPM", [](const OpenFile& file) { return StartsLikeXpm(file.head); },
+    Format{"TIFF", ByHead<StartsLikeTiff>, Ours<ReadTiff>},
+    Format{"JPEG", ByHead<StartsLikeJpeg>, Ours<ReadJpeg>},
+    Format{"PNG", ByHead<StartsLikePng>, Ours<ReadPng>},
+    Format{"WebP", ByHead<StartsLikeWebp>, Ours<ReadWebp>},
+    Format{"XPM", ByHead<StartsLikeXpm>,
            [](const OpenFile& file) -> std::optional<SizeOrFailure> {
              return ReadXpm(file.read, file.size);
            }},
-    Format{"ICO", [](const OpenFile& file) { return StartsLikeIco(file.head); },
-           [](const OpenFile& file) -> std::optional<SizeOrFailure> { return ReadIco(file.read); }},
-    Format{"XCF", [](const OpenFile& file) { return StartsLikeXcf(file.head); },
-           [](const OpenFile& file) -> std::optional<SizeOrFailure> { return ReadXcf(file.read); }},
-    Format{"Netpbm", [](const OpenFile& file) { return StartsLikePnm(file.head); },
-           [](const OpenFile& file) -> std::optional<SizeOrFailure> { return ReadPnm(file.read); }},
-    Format{"XBM", [](const OpenFile& file) { return StartsLikeXbm(file.head); },
-           [](const OpenFile& file) -> std::optional<SizeOrFailure> { return ReadXbm(file.read); }},
-    Format{"JPEG XL", [](const OpenFile& file) { return LooksLikeJxl(file.head); },
+    Format{"ICO", ByHead<StartsLikeIco>, Ours<ReadIco>},
+    Format{"XCF", ByHead<StartsLikeXcf>, Ours<ReadXcf>},
+    Format{"Netpbm", ByHead<StartsLikePnm>, Ours<ReadPnm>},
+    Format{"XBM", ByHead<StartsLikeXbm>, Ours<ReadXbm>},
+    Format{"JPEG XL", ByHead<LooksLikeJxl>,
            [](const OpenFile& file) -> std::optional<SizeOrFailure> {
              return ReadJxlSize(file.fd, file.size, file.cancellable);
            }},
@@ -154,7 +155,7 @@ constexpr std::array kFormats = {
     // TGA has no mark of its own at the start, so it comes after every format that has one.
     Format{"TGA",
            [](const OpenFile& file) { return LooksLikeTga(file.head, file.read, file.size); },
-           [](const OpenFile& file) -> std::optional<SizeOrFailure> { return ReadTga(file.read); }},
+           Ours<ReadTga>},
     Format{"gdk-pixbuf", [](const OpenFile&) { return true; },
            [](const OpenFile& file) -> std::optional<SizeOrFailure> {
              return ReadWithLoader(file.read, file.size);
