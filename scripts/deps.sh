@@ -101,8 +101,8 @@ TEST_PACKAGES=(ninja-build libgtest-dev libgmock-dev libbenchmark-dev xvfb xdoto
   locales-all webp-pixbuf-loader heif-gdk-pixbuf libavif-gdk-pixbuf libraw-bin python3
   gnome-themes-extra gtk2-engines-pixbuf gtk2-engines xsettingsd x11-xserver-utils)
 # What the terminal mode's benchmark compares with (bench/sizes.sh): exiftool; ImageMagick comes
-# with the test packages.
-BENCH_PACKAGES=(libimage-exiftool-perl imagemagick)
+# with the test packages; cjxl writes its JPEG XL pictures.
+BENCH_PACKAGES=(libimage-exiftool-perl imagemagick libjxl-tools)
 # The arm64 build: the cross compiler and the emulator run here, the rest are arm64 libraries;
 # the accessibility module, the image loaders and the gtk2-engines themes' engines for the
 # end-to-end tests; libheif and LibRaw install beside the native ones.
