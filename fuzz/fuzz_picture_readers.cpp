@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RequireSane(picture::ReadPng(read));
   RequireSane(picture::ReadWebp(read));
   RequireSane(picture::ReadXpm(read, size));
-  RequireSane(picture::ReadIco(read));
+  RequireSane(picture::ReadIco(read, size));
   RequireSane(picture::ReadXcf(read));
   RequireSane(picture::ReadTga(read));
   RequireSane(picture::ReadPnm(read));

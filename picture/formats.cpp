@@ -143,7 +143,10 @@ constexpr std::array kFormats = {
            [](const OpenFile& file) -> std::optional<SizeOrFailure> {
              return ReadXpm(file.read, file.size);
            }},
-    Format{"ICO", ByHead<StartsLikeIco>, Ours<ReadIco>},
+    Format{"ICO", ByHead<StartsLikeIco>,
+           [](const OpenFile& file) -> std::optional<SizeOrFailure> {
+             return ReadIco(file.read, file.size);
+           }},
     Format{"XCF", ByHead<StartsLikeXcf>, Ours<ReadXcf>},
     Format{"Netpbm", ByHead<StartsLikePnm>, Ours<ReadPnm>},
     Format{"XBM", ByHead<StartsLikeXbm>, Ours<ReadXbm>},

@@ -44,9 +44,10 @@ bool StartsLikeXpm(std::span<const std::uint8_t> head);
 SizeOrFailure ReadXpm(const ReadAt& read, std::uint64_t file_size);
 
 // A Windows icon or cursor (ICO, CUR): the largest picture in its directory, a PNG entry's size
-// from its own header (IHDR), which may exceed the directory's 256.
+// from its own header (IHDR), which may exceed the directory's 256; entries whose picture is not
+// within the file (`file_size` bytes) are passed over.
 bool StartsLikeIco(std::span<const std::uint8_t> head);
-SizeOrFailure ReadIco(const ReadAt& read);
+SizeOrFailure ReadIco(const ReadAt& read, std::uint64_t file_size);
 
 // A GIMP picture (XCF): the canvas's size, after "gimp xcf" and the version.
 bool StartsLikeXcf(std::span<const std::uint8_t> head);

@@ -53,20 +53,14 @@ std::optional<std::uint64_t> TakeNumber(std::string_view& text) {
 }  // namespace
 
 bool StartsLikeIco(std::span<const std::uint8_t> head) {
-  // Reserved 0, the type (1 an icon, 2 a cursor), the number of entries; then the first entry,
-  // whose picture lies after the directory. A TGA file may start as a cursor does, but its
-  // next two bytes are then 0.
-  if (head.size() < 6 + 16 || head[0] != 0 || head[1] != 0 || (head[2] != 1 && head[2] != 2) ||
-      head[3] != 0) {
-    return false;
-  }
-  const std::uint32_t count = LittleEndian16(&head[4]);
-  const std::uint32_t first_size = LittleEndian32(&head[6 + 8]);
-  const std::uint32_t first_offset = LittleEndian32(&head[6 + 12]);
-  return count > 0 && first_size > 0 && first_offset >= 6 + 16 * count;
+  // Reserved 0, the type (1 an icon, 2 a cursor), and at least one entry. A TGA file may start
+  // as a cursor does, but its next two bytes are then 0. Every such file is read here, never by
+  // gdk-pixbuf's loader, which believes what a damaged directory claims (gigabytes).
+  return head.size() >= 6 && head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) &&
+         head[3] == 0 && LittleEndian16(&head[4]) > 0;
 }
 
-SizeOrFailure ReadIco(const ReadAt& read) {
+SizeOrFailure ReadIco(const ReadAt& read, std::uint64_t file_size) {
   std::array<std::uint8_t, 6> header;
   if (!ReadExactly(read, 0, header)) return Failure::kDamagedHeader;
   std::vector<std::uint8_t> directory(16 * std::size_t{LittleEndian16(&header[4])});
@@ -77,12 +71,19 @@ SizeOrFailure ReadIco(const ReadAt& read) {
   std::uint64_t best_height = 0;
   for (std::size_t at = 0; at < directory.size(); at += 16) {
     const std::uint8_t* entry = &directory[at];
+    // An entry whose picture does not lie in the file after the directory is damaged.
+    const std::uint64_t bytes = LittleEndian32(entry + 8);
+    const std::uint64_t offset = LittleEndian32(entry + 12);
+    if (bytes == 0 || offset < header.size() + directory.size() || offset > file_size ||
+        bytes > file_size - offset) {
+      continue;
+    }
     // 0 stands for 256.
     std::uint64_t width = entry[0] == 0 ? 256 : entry[0];
     std::uint64_t height = entry[1] == 0 ? 256 : entry[1];
     // A PNG entry: its signature and then its header chunk's width and height.
     std::array<std::uint8_t, 8 + 8 + 8> png;
-    if (ReadExactly(read, LittleEndian32(entry + 12), png) && StartsWith(png, kPngSignature) &&
+    if (ReadExactly(read, offset, png) && StartsWith(png, kPngSignature) &&
         StartsWith(std::span(png).subspan(8), std::string_view("\0\0\0\x0DIHDR", 8))) {
       width = BigEndian32(&png[16]);
       height = BigEndian32(&png[20]);
@@ -229,8 +230,9 @@ std::optional<SizeOrFailure> ParsePam(NetpbmText& text) {
 
 SizeOrFailure ReadPnm(const ReadAt& read) {
   return ParseTextHead(read, [](std::string_view bytes) -> std::optional<SizeOrFailure> {
+    if (bytes.size() < 3) return Failure::kDamagedHeader;
     NetpbmText text(bytes.substr(2));
-    const char kind = bytes.size() >= 2 ? bytes[1] : 0;
+    const char kind = bytes[1];
     if (kind == '7') return ParsePam(text);
     // The width, the height, and then (but in a bitmap, P1 and P4) the largest value, or the
     // scale and byte order of a PFM.

@@ -102,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"stray-bytes.jpg", Size{400, 100}}, Case{"fill-bytes.jpg", Size{400, 100}},
         // The largest entry, a PNG one too, by its own header.
         Case{"icon-png-largest.ico", Size{256, 256}}, Case{"icon-png-over-256.ico", Size{300, 200}},
+        Case{"damaged-directory.ico", Failure::kDamagedHeader},
         // Hints of a raw file in a plain TIFF, with or without the raw module.
         Case{"reduced-copy-first.tif", Size{40, 30}}, Case{"sub-directories.tif", Size{40, 30}},
         Case{"picture.xcf", Size{70, 50}}, Case{"version-0.xcf", Size{70, 50}},

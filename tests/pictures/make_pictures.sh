@@ -122,6 +122,11 @@ for width, height, picture in entries:
     directory += struct.pack("<BBBBHHII", width, height, 0, 0, 1, 32, len(picture), offset + len(data))
     data += picture
 open("icon-png-over-256.ico", "wb").write(struct.pack("<HHH", 0, 1, len(entries)) + directory + data)
+# An icon whose entries lie outside the file: gdk-pixbuf's loader would believe the claim and
+# ask for 1.4 GB.
+open("damaged-directory.ico", "wb").write(
+    bytes.fromhex("000001000200000000000000000000000000fb00626262626262626262") +
+    bytes.fromhex("0000b5e3ffd9e100"))
 
 # Plain TIFF files (8-bit grey, 40 x 30) whose first directory is a reduced copy
 # (NewSubfileType 1), or points to a further picture (SubIFDs): hints of a raw file, but TIFF.
