@@ -72,10 +72,21 @@ def ours(program, folders):
     return sizes
 
 
-def reason(program, path):
-    """Why quillfen refuses a file, named alone."""
-    result = subprocess.run([program, "--sizes", "--", path], capture_output=True)
-    return result.stderr.decode("utf-8", "surrogateescape").strip().split(": ", 2)[-1]
+def named(program, paths):
+    """quillfen's size of each path named on its command line, or its reason: for the files that
+    the walk named otherwise (through a linked folder met first) or passed over."""
+    sizes = {}
+    for start in range(0, len(paths), 1000):
+        chunk = paths[start:start + 1000]
+        result = subprocess.run([program, "--sizes", "--json", "--", *chunk], capture_output=True)
+        for line in result.stdout.decode("utf-8", "surrogateescape").splitlines():
+            record = json.loads(line)
+            sizes[record["name"]] = (int(record["width"]), int(record["height"]))
+        for line in result.stderr.decode("utf-8", "surrogateescape").splitlines():
+            parts = line.split(": ", 2)
+            if len(parts) == 3:
+                sizes.setdefault(parts[1], "passed over in the walk: " + parts[2])
+    return sizes
 
 
 def png_size(data):
@@ -153,6 +164,7 @@ def main():
     program, folders = sys.argv[1], sys.argv[2:]
     files = pictures_under(folders)
     our_sizes = ours(program, folders)
+    our_sizes.update(named(program, [path for path, _ in files if path not in our_sizes]))
     their_sizes = theirs(files)
     counts = collections.defaultdict(collections.Counter)
     examples = {}
@@ -171,8 +183,7 @@ def main():
             outcome = ("differs", f"{mine[0]} x {mine[1]}, the tool {reference[0]} x {reference[1]}")
         else:
             row["refused"] += 1
-            why = mine or f"passed over in the walk ({reason(program, path)})"
-            outcome = ("refused", f"{why}; the tool {reference[0]} x {reference[1]}")
+            outcome = ("refused", f"{mine}; the tool {reference[0]} x {reference[1]}")
         if outcome and (kind, outcome[0]) not in examples:
             examples[(kind, outcome[0])] = f"`{path}`: {outcome[1]}"
     columns = ["files", "agree", "differ", "refused", "tool cannot read"]

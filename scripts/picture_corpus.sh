@@ -13,10 +13,14 @@ CORPUS_PACKAGES=(librsvg2-bin libjxl-tools imagemagick openclipart-svg openclipa
   gnome-backgrounds adwaita-icon-theme breeze-icon-theme oxygen-icon-theme tango-icon-theme
   gnome-icon-theme pingus-data freeciv-data frozen-bubble-data xbitmaps tuxpaint-data gimp-data)
 install_missing_packages "${CORPUS_PACKAGES[@]}"
+# By default the folders of the README's table; more may be named (the SVG files of
+# /usr/share/openclipart/svg, /usr/share/icons/breeze and /usr/share/gimp, about 10 000 more, take
+# rsvg-convert hours on two busy cores).
 if [ $# -eq 0 ]; then
-  set -- /usr/share/backgrounds /usr/share/wallpapers /usr/share/desktop-base /usr/share/icons \
-    /usr/share/pixmaps /usr/share/openclipart /usr/share/games /usr/share/tuxpaint \
-    /usr/share/gimp /usr/include/X11/bitmaps
+  set -- /usr/share/backgrounds /usr/share/desktop-base /usr/share/pixmaps \
+    /usr/share/icons/Adwaita /usr/share/icons/gnome /usr/share/icons/hicolor \
+    /usr/share/icons/oxygen /usr/share/icons/Tango /usr/share/openclipart/png /usr/share/games \
+    /usr/share/tuxpaint /usr/include/X11/bitmaps
 fi
 folders=()
 for folder in "$@"; do
