@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,16 +117,26 @@ long PeakKibibytesOfReading(const std::string& name) {
   const ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
   const std::string filter = std::string("--gtest_filter=") + tests.current_test_suite()->name() +
                              "." + tests.current_test_info()->name();
-  char* const arguments[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
-                             nullptr};
+  // Under an emulator (QUILLFEN_EMULATOR, a command), the program is started through it.
+  std::vector<std::string> words;
+  if (const char* emulator = std::getenv("QUILLFEN_EMULATOR")) {
+    std::istringstream command(emulator);
+    for (std::string word; command >> word;) words.push_back(word);
+  }
+  words.push_back(self);
+  words.push_back(filter);
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
   std::vector<std::string> texts = {"QUILLFEN_MEASURED_READING=" + name};
   for (char** variable = environ; *variable != nullptr; ++variable) texts.emplace_back(*variable);
   std::vector<char*> environment;
   for (std::string& text : texts) environment.push_back(text.data());
   environment.push_back(nullptr);
   pid_t child = 0;
-  if (posix_spawn(&child, self.c_str(), nullptr, nullptr, arguments, environment.data()) != 0) {
-    ADD_FAILURE() << "cannot start " << self;
+  if (posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environment.data()) !=
+      0) {
+    ADD_FAILURE() << "cannot start " << arguments[0];
     return 0;
   }
   int status = 0;
