@@ -103,6 +103,11 @@ TEST_PACKAGES=(ninja-build libgtest-dev libgmock-dev libbenchmark-dev xvfb xdoto
 # What the terminal mode's benchmark compares with (bench/sizes.sh): exiftool; ImageMagick comes
 # with the test packages; cjxl writes its JPEG XL pictures.
 BENCH_PACKAGES=(libimage-exiftool-perl imagemagick libjxl-tools)
+# What the comparison on Debian's pictures installs (scripts/picture_corpus.sh): the tools, and
+# packages that ship pictures (wallpapers, icon themes, clip art, game data, X bitmaps, GIMP's).
+CORPUS_PACKAGES=(librsvg2-bin libjxl-tools imagemagick openclipart-svg openclipart-png desktop-base
+  gnome-backgrounds adwaita-icon-theme breeze-icon-theme oxygen-icon-theme tango-icon-theme
+  gnome-icon-theme pingus-data freeciv-data frozen-bubble-data xbitmaps tuxpaint-data gimp-data)
 # The arm64 build: the cross compiler and the emulator run here, the rest are arm64 libraries;
 # the accessibility module, the image loaders and the gtk2-engines themes' engines for the
 # end-to-end tests; libheif and LibRaw install beside the native ones.

@@ -9,9 +9,6 @@ here=$(dirname "$0")
 build=$(realpath "$1")
 shift
 source "$here/deps.sh"
-CORPUS_PACKAGES=(librsvg2-bin libjxl-tools imagemagick openclipart-svg openclipart-png desktop-base
-  gnome-backgrounds adwaita-icon-theme breeze-icon-theme oxygen-icon-theme tango-icon-theme
-  gnome-icon-theme pingus-data freeciv-data frozen-bubble-data xbitmaps tuxpaint-data gimp-data)
 install_missing_packages "${CORPUS_PACKAGES[@]}"
 # By default the folders of the README's table; more may be named (the SVG files of
 # /usr/share/openclipart/svg, /usr/share/icons/breeze and /usr/share/gimp, about 10 000 more, take
