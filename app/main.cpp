@@ -17,7 +17,9 @@
 #include "embedded/main_icon.h"
 #include "gui/application.h"
 #include "gui/command_line.h"
+#include "gui/diagnostic_output.h"
 #include "gui/gtk.h"
+#include "picture/library_messages.h"
 #include "picture/library_readers.h"
 #include "picture/location.h"
 
@@ -67,6 +69,8 @@ int main(int argc, char** argv) {
   calc::UseExtendedArithmetic();
   gui::Application->Title = "Quillfen";
   gui::Application->ReportChoices = window_texts::kReportChoices;
+  // What a picture's libraries log while it is read on the worker belongs to that reading.
+  gui::OfferToolkitMessagesFirstTo(picture::KeptLibraryMessages::Keep);
   gui::Application->Initialize(embedded::kMainIcon);
   gui::Application->CreateForm(Form1);
   if (Form1 != nullptr && !command_line.arguments.empty()) {

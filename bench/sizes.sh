@@ -4,7 +4,10 @@
 # folder of phone-sized pictures (4032 x 3024) made here: 2000 JPEGs with EXIF (orientation,
 # camera, date and a thumbnail, as a phone writes them), 2000 PNGs, 2000 TIFFs, 2000 WebPs, and
 # 2000 of the four together. The cache is warmed first; each time is the median of RUNS runs
-# and includes starting the process. Prints a Markdown table.
+# and includes starting the process. Prints a Markdown table; then a second one, per format, of
+# COUNT small pictures (256 x 256) of each other format that the program reads, side by side with
+# `identify -ping` and the npm package image-size (1.x, installed into the work folder with npm,
+# each file read with its synchronous call in one node process), when npm is there.
 # Usage: bench/sizes.sh BUILD_DIR [RUNS] [COUNT]
 set -euo pipefail
 build=$(realpath "$1")
@@ -85,6 +88,51 @@ for set in "jpg:JPEG with EXIF" "png:PNG" "tif:TIFF" "webp:WebP" "all:the four t
   exif=$(median_seconds exiftool_fast "$folder")
   echo "| $count $name | $(cell "$ours" "$count") | $identify_cell | $(cell "$exif" "$count") | $ratio |"
 done
+# The other formats, small, per format.
+small_formats=(gif bmp ico tga ppm pam xbm svg jxl)
+image_size=""
+if command -v npm >/dev/null 2>&1 &&
+  npm install --silent --no-audit --no-fund --prefix "$work/npm" image-size@1 >/dev/null 2>&1; then
+  image_size=$work/npm/node_modules/image-size
+  cat >"$work/image_size.js" <<'JS'
+const sizeOf = require(process.argv[2]);
+const fs = require("fs");
+const path = require("path");
+for (const name of fs.readdirSync(process.argv[3]).sort()) {
+  const size = sizeOf(path.join(process.argv[3], name));
+  process.stdout.write(`${size.width} ${size.height}\n`);
+}
+JS
+fi
+for kind in "${small_formats[@]}"; do
+  case "$kind" in
+    svg) printf '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256"><rect width="256" height="256" fill="gray"/></svg>\n' >"small.$kind" ;;
+    jxl) convert -size 256x256 xc:gray70 small-jxl.png && cjxl small-jxl.png small.jxl >/dev/null 2>&1 ;;
+    *) convert -size 256x256 xc:gray70 "small.$kind" ;;
+  esac
+  mkdir "small-$kind"
+  for ((i = 1; i <= count; i++)); do cp "small.$kind" "$(printf 'small-%s/IMG_%05d.%s' "$kind" "$i" "$kind")"; done
+done
+cat small-*/* >/dev/null
+image_size_run() { node "$work/image_size.js" "$image_size" "$1"; }
+echo
+echo "| $count pictures of 256 x 256 | quillfen --sizes | identify -ping | image-size (npm) |"
+echo "|---|---|---|---|"
+for kind in "${small_formats[@]}"; do
+  folder=small-$kind
+  ours=$(median_seconds quillfen "$folder")
+  identify_cell="does not read it"
+  if identify -ping "small.$kind" >/dev/null 2>&1; then
+    identify_cell=$(cell "$(median_seconds identify_ping "$folder")" "$count")
+  fi
+  if [ -n "$image_size" ] && image_size_run "$folder" >/dev/null 2>&1; then
+    npm_cell=$(cell "$(median_seconds image_size_run "$folder")" "$count")
+  else
+    npm_cell="does not read it"
+  fi
+  echo "| ${kind^^} | $(cell "$ours" "$count") | $identify_cell | $npm_cell |"
+done
+
 one=$(median_seconds quillfen jpg/IMG_00001.jpg)
 version=$(median_seconds "$program" --version)
 echo

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 namespace gui {
@@ -175,8 +176,13 @@ DiagnosticOutput& StandardError() {
 
 namespace {
 
+std::atomic<bool (*)(GLogLevelFlags, const GLogField*, gsize)> offered_first{nullptr};
+
 GLogWriterOutput WriteToolkitMessage(GLogLevelFlags level, const GLogField* fields, gsize count,
                                      gpointer) {
+  if (const auto keep = offered_first.load(); keep != nullptr && keep(level, fields, count)) {
+    return G_LOG_WRITER_HANDLED;
+  }
   if ((level & (G_LOG_FLAG_FATAL | G_LOG_LEVEL_ERROR)) != 0) {
     return g_log_writer_default(level, fields, count, nullptr);
   }
@@ -204,6 +210,11 @@ GLogWriterOutput WriteToolkitMessage(GLogLevelFlags level, const GLogField* fiel
 
 void WriteToolkitMessagesWithoutWaiting() {
   g_log_set_writer_func(WriteToolkitMessage, nullptr, nullptr);
+}
+
+void OfferToolkitMessagesFirstTo(bool (*keep)(GLogLevelFlags level, const GLogField* fields,
+                                              gsize count)) {
+  offered_first = keep;
 }
 
 }  // namespace gui

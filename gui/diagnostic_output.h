@@ -77,4 +77,9 @@ DiagnosticOutput& StandardError();
 // GLib gives them; a fatal one is written by GLib itself, as the program ends with it anyway.
 void WriteToolkitMessagesWithoutWaiting();
 
+// Offers each such message first to `keep`, which answers whether it has taken it (a message
+// that belongs to something else, as a picture reading's): one so taken is not written.
+void OfferToolkitMessagesFirstTo(bool (*keep)(GLogLevelFlags level, const GLogField* fields,
+                                              gsize count));
+
 }  // namespace gui

@@ -9,12 +9,15 @@
 #include <variant>
 #include <vector>
 
+#include "picture/bytes.h"
+
 namespace picture {
 
 namespace {
 
 // However a file is made, a walk over its segments or chunks takes at most this many steps, each
-// one read of a few bytes: well under a millisecond per thousand on a local disk.
+// one read of a few bytes (a JPEG's search for its next marker past stray or fill bytes reads up
+// to 4 KiB a step): a few milliseconds per thousand on a local disk.
 constexpr int kMaxJpegSegments = 1000;
 // libpng writes the image data in chunks of 8 KiB: this covers 1.6 GB of it.
 constexpr int kMaxPngChunks = 200000;
@@ -23,29 +26,6 @@ constexpr int kMaxWebpChunks = 10000;
 constexpr std::size_t kXpmHeadBytes = 64 * 1024;
 
 constexpr std::string_view kExifStart("Exif\0\0", 6);
-
-std::uint32_t BigEndian32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
-std::uint32_t LittleEndian16(const std::uint8_t* p) { return std::uint32_t{p[1]} << 8 | p[0]; }
-
-std::uint32_t LittleEndian24(const std::uint8_t* p) {
-  return std::uint32_t{p[2]} << 16 | LittleEndian16(p);
-}
-
-std::uint32_t LittleEndian32(const std::uint8_t* p) {
-  return std::uint32_t{p[3]} << 24 | LittleEndian24(p);
-}
-
-bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view prefix) {
-  return bytes.size() >= prefix.size() &&
-         std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
-}
-
-bool ReadExactly(const ReadAt& read, std::uint64_t offset, std::span<std::uint8_t> into) {
-  return read(offset, into) == into.size();
-}
 
 // The bytes of a structure that starts at `base` and is `length` bytes long.
 ReadAt Within(const ReadAt& read, std::uint64_t base, std::uint64_t length) {
@@ -84,6 +64,37 @@ SizeOrFailure ReadTiff(const ReadAt& read) {
 
 bool StartsLikeJpeg(std::span<const std::uint8_t> head) { return StartsWith(head, "\xFF\xD8"); }
 
+namespace {
+
+// Where the next marker's code is, at or after `at`, as libjpeg finds it: bytes other than FF
+// before it are passed over (stray bytes: libjpeg warns and reads on), as are the fill bytes FF
+// before its code and a stuffed FF 00. Each read here is a step of the walk; none when the steps
+// run out or the file ends first.
+std::optional<std::uint64_t> NextMarkerCode(const ReadAt& read, std::uint64_t at, int& steps) {
+  // Most markers follow the segment before them at once: a short read finds them.
+  std::array<std::uint8_t, 4096> bytes;
+  std::size_t wanted = 16;
+  bool after_ff = false;
+  while (steps < kMaxJpegSegments) {
+    ++steps;
+    const std::size_t got = read(at, std::span(bytes).first(wanted));
+    if (got == 0) return std::nullopt;
+    for (std::size_t i = 0; i < got; ++i) {
+      if (after_ff && bytes[i] != 0xFF) {
+        if (bytes[i] != 0) return at + i;
+        after_ff = false;  // FF 00 is no marker
+      } else if (bytes[i] == 0xFF) {
+        after_ff = true;
+      }
+    }
+    at += got;
+    wanted = bytes.size();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 SizeOrFailure ReadJpeg(const ReadAt& read) {
   constexpr std::uint8_t kApp1 = 0xE1;
   constexpr std::uint8_t kStartOfScan = 0xDA;
@@ -91,40 +102,37 @@ SizeOrFailure ReadJpeg(const ReadAt& read) {
   int orientation = 1;
   bool exif_seen = false;
   std::uint64_t at = 2;                 // after the start-of-image marker
-  std::array<std::uint8_t, 9> segment;  // marker, length, and a frame header's first fields
-  for (int segments = 0; segments < kMaxJpegSegments; ++segments) {
-    if (!ReadExactly(read, at, std::span(segment).first(4)) || segment[0] != 0xFF) break;
-    const std::uint8_t marker = segment[1];
-    if (marker == 0xFF) {  // a fill byte
-      ++at;
-      continue;
-    }
+  std::array<std::uint8_t, 8> segment;  // marker code, length, and a frame header's first fields
+  for (int steps = 0; steps < kMaxJpegSegments;) {
+    const std::optional<std::uint64_t> code = NextMarkerCode(read, at, steps);
+    if (!code || !ReadExactly(read, *code, std::span(segment).first(3))) break;
+    const std::uint8_t marker = segment[0];
     if (marker == kStartOfScan || marker == kEndOfImage) break;
     const bool standalone = marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
     if (standalone) {
-      at += 2;
+      at = *code + 1;
       continue;
     }
-    const std::uint64_t length = std::uint64_t{segment[2]} << 8 | segment[3];
+    const std::uint64_t length = std::uint64_t{segment[1]} << 8 | segment[2];
     if (length < 2) break;
     // Start of frame: every kind but the Huffman tables (C4), the extension (C8) and the
     // arithmetic coding conditions (CC).
     const bool frame =
         marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
-      if (length < 7 || !ReadExactly(read, at + 4, std::span(segment).subspan(4))) break;
-      const std::uint32_t height = std::uint32_t{segment[5]} << 8 | segment[6];
-      const std::uint32_t width = std::uint32_t{segment[7]} << 8 | segment[8];
+      if (length < 7 || !ReadExactly(read, *code + 3, std::span(segment).subspan(3))) break;
+      const std::uint32_t height = std::uint32_t{segment[4]} << 8 | segment[5];
+      const std::uint32_t width = std::uint32_t{segment[6]} << 8 | segment[7];
       return AsShown(width, height, orientation);
     }
     if (marker == kApp1 && !exif_seen) {
       std::array<std::uint8_t, kExifStart.size()> start;
-      if (ReadExactly(read, at + 4, start) && StartsWith(start, kExifStart)) {
+      if (ReadExactly(read, *code + 3, start) && StartsWith(start, kExifStart)) {
         exif_seen = true;
-        orientation = ExifOrientation(read, at + 4, length - 2);
+        orientation = ExifOrientation(read, *code + 3, length - 2);
       }
     }
-    at += 2 + length;
+    at = *code + 1 + length;
   }
   return Failure::kDamagedHeader;
 }

@@ -43,4 +43,30 @@ SizeOrFailure ReadWebp(const ReadAt& read);
 bool StartsLikeXpm(std::span<const std::uint8_t> head);
 SizeOrFailure ReadXpm(const ReadAt& read, std::uint64_t file_size);
 
+// A Windows icon or cursor (ICO, CUR): the largest picture in its directory, a PNG entry's size
+// from its own header (IHDR), which may exceed the directory's 256; entries whose picture is not
+// within the file (`file_size` bytes) are passed over.
+bool StartsLikeIco(std::span<const std::uint8_t> head);
+SizeOrFailure ReadIco(const ReadAt& read, std::uint64_t file_size);
+
+// A GIMP picture (XCF): the canvas's size, after "gimp xcf" and the version.
+bool StartsLikeXcf(std::span<const std::uint8_t> head);
+SizeOrFailure ReadXcf(const ReadAt& read);
+
+// A Truevision TGA file, which has no mark at its start: its 18-byte header must describe a
+// picture that the file is long enough for (an uncompressed one's pixels included), or its
+// footer (the file's last 26 bytes) must end "TRUEVISION-XFILE".
+bool LooksLikeTga(std::span<const std::uint8_t> head, const ReadAt& read, std::uint64_t file_size);
+SizeOrFailure ReadTga(const ReadAt& read);
+
+// The Netpbm formats: PBM, PGM, PPM (P1 to P6), PAM (P7, its WIDTH and HEIGHT lines) and PFM
+// (PF, Pf): the numbers of the text header, which may hold comments.
+bool StartsLikePnm(std::span<const std::uint8_t> head);
+SizeOrFailure ReadPnm(const ReadAt& read);
+
+// An X bitmap (XBM): C source that opens (after comments) with "#define NAME_width W" and
+// "#define NAME_height H" and declares the bits ("NAME_bits[]").
+bool StartsLikeXbm(std::span<const std::uint8_t> head);
+SizeOrFailure ReadXbm(const ReadAt& read);
+
 }  // namespace picture

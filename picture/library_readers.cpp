@@ -51,12 +51,20 @@ int Cancelled(void* cancellable) {
   return g_cancellable_is_cancelled(static_cast<GCancellable*>(cancellable));
 }
 
+// Through GLib's log, where the reading keeps it (picture/library_messages.h).
+void Say(const char* library, const char* message) {
+  g_log(library, G_LOG_LEVEL_WARNING, "%s", message);
+}
+
 // What the module says, or none when it does not know the file.
 std::optional<SizeOrFailure> ReadWith(QuillfenReadSize* read_size, int fd, std::uint64_t file_size,
                                       GCancellable* cancellable) {
   if (read_size == nullptr) return Failure::kNotAPicture;
-  const QuillfenSizeRequest request{
-      .fd = fd, .file_size = file_size, .cancelled = Cancelled, .cancelled_data = cancellable};
+  const QuillfenSizeRequest request{.fd = fd,
+                                    .file_size = file_size,
+                                    .cancelled = Cancelled,
+                                    .cancelled_data = cancellable,
+                                    .say = Say};
   int width = 0;
   int height = 0;
   switch (read_size(&request, &width, &height)) {
@@ -99,7 +107,7 @@ SizeOrFailure ReadHeifSize(int fd, std::uint64_t file_size, GCancellable* cancel
   return ReadWith(read_size, fd, file_size, cancellable).value_or(Failure::kNotAPicture);
 }
 
-bool MayBeRaw(std::span<const std::uint8_t> head, const ReadAt& read_at) {
+RawMark RawMarkOf(std::span<const std::uint8_t> head, const ReadAt& read_at) {
   constexpr std::array<std::pair<std::size_t, std::string_view>, 9> kSignatures = {{
       {0, "FUJIFILMCCD-RAW"},             // Fuji RAF
       {6, "HEAPCCDR"},                    // Canon CRW
@@ -112,12 +120,12 @@ bool MayBeRaw(std::span<const std::uint8_t> head, const ReadAt& read_at) {
       {0, std::string_view("IIU\0", 4)},  // Panasonic RW2 and RAW
   }};
   for (const auto& [at, signature] : kSignatures) {
-    if (HasAt(head, at, signature)) return true;
+    if (HasAt(head, at, signature)) return RawMark::kRaw;
   }
-  if (!StartsLikeTiff(head)) return false;
-  if (HasAt(head, 8, "CR")) return true;  // Canon CR2
+  if (!StartsLikeTiff(head)) return RawMark::kNone;
+  if (HasAt(head, 8, "CR")) return RawMark::kRaw;  // Canon CR2
   const std::optional<DirectoryFields> fields = ReadFirstDirectory(read_at);
-  if (!fields) return false;
+  if (!fields) return RawMark::kNone;
   constexpr std::uint32_t kColourFilterArray = 32803;
   constexpr std::uint32_t kLinearRaw = 34892;
   // What libtiff reads: none, the CCITT codes, LZW, JPEG, deflate, PackBits, JBIG, LogLuv,
@@ -127,15 +135,30 @@ bool MayBeRaw(std::span<const std::uint8_t> head, const ReadAt& read_at) {
   const bool raw_compression =
       fields->compression && std::find(kPlainCompressions.begin(), kPlainCompressions.end(),
                                        *fields->compression) == kPlainCompressions.end();
-  return fields->dng_version || (fields->new_subfile_type & 1) != 0 || fields->sub_directories ||
-         fields->photometric == kColourFilterArray || fields->photometric == kLinearRaw ||
-         raw_compression;
+  if (fields->dng_version || fields->photometric == kColourFilterArray ||
+      fields->photometric == kLinearRaw || raw_compression) {
+    return RawMark::kRaw;
+  }
+  if ((fields->new_subfile_type & 1) != 0 || fields->sub_directories) {
+    return RawMark::kAlsoPlainTiff;
+  }
+  return RawMark::kNone;
 }
 
 std::optional<SizeOrFailure> ReadRawSize(int fd, std::uint64_t file_size,
                                          GCancellable* cancellable) {
   static QuillfenReadSize* const read_size = LoadModule(QUILLFEN_RAW_MODULE);
   return ReadWith(read_size, fd, file_size, cancellable);
+}
+
+bool LooksLikeJxl(std::span<const std::uint8_t> head) {
+  return HasAt(head, 0, "\xFF\x0A") ||
+         HasAt(head, 0, std::string_view("\0\0\0\x0CJXL \r\n\x87\n", 12));
+}
+
+SizeOrFailure ReadJxlSize(int fd, std::uint64_t file_size, GCancellable* cancellable) {
+  static QuillfenReadSize* const read_size = LoadModule(QUILLFEN_JXL_MODULE);
+  return ReadWith(read_size, fd, file_size, cancellable).value_or(Failure::kDamagedHeader);
 }
 
 }  // namespace picture

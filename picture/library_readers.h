@@ -1,6 +1,7 @@
-// HEIF, AVIF and raw camera files, read by libheif and LibRaw. Each library is linked into a
-// module of ours that is loaded when the first such file is met, so that a program that never
-// meets one never loads them (they and what they pull in cost more than the program's own start).
+// HEIF, AVIF, raw camera and JPEG XL files, read by libheif, LibRaw and libjxl. Each library is
+// linked into a module of ours that is loaded when the first such file is met, so that a program
+// that never meets one never loads them (they and what they pull in cost more than the program's
+// own start).
 #pragma once
 
 #include <cstdint>
@@ -25,18 +26,27 @@ bool LooksLikeHeif(std::span<const std::uint8_t> head);
 // file is not a picture that can be read here.
 SizeOrFailure ReadHeifSize(int fd, std::uint64_t file_size, GCancellable* cancellable);
 
-// Whether a file may be a raw camera file, for LibRaw to read: a raw format's own signature (Fuji
-// RAF, Canon CRW and CR3, Sigma X3F, Minolta MRW, Olympus ORF, Panasonic RW2 and RAW), or a TIFF
-// file that says it is one: Canon's "CR" after the TIFF header (CR2), a DNGVersion field, or a
-// first directory that is a reduced copy (NewSubfileType 1), points to further pictures
-// (SubIFDs), holds colour-filter or linear raw samples, or is compressed in a way only raw
-// formats are (Nikon NEF, Pentax PEF, Sony ARW, Kodak DCR ...). `read_at` reads the whole file.
-bool MayBeRaw(std::span<const std::uint8_t> head, const ReadAt& read_at);
+// How surely a file is a raw camera file, for LibRaw to read. Raw: a raw format's own signature
+// (Fuji RAF, Canon CRW and CR3, Sigma X3F, Minolta MRW, Olympus ORF, Panasonic RW2 and RAW), or a
+// TIFF file with Canon's "CR" after the TIFF header (CR2), a DNGVersion field, colour-filter or
+// linear raw samples, or compressed in a way only raw formats are (Nikon NEF, Pentax PEF, Sony
+// ARW, Kodak DCR ...). Also a plain TIFF: a TIFF file whose first directory is a reduced copy
+// (NewSubfileType 1) or points to further pictures (SubIFDs), as raw files' first directories do
+// and plain TIFF files' may. `read_at` reads the whole file.
+enum class RawMark { kNone, kAlsoPlainTiff, kRaw };
+RawMark RawMarkOf(std::span<const std::uint8_t> head, const ReadAt& read_at);
 
 // The size of the picture that LibRaw develops from a raw file, as shown; none when LibRaw does
-// not know the file (it is then read as any other file of its kind, a plain TIFF say). Without
-// the module or its library, a raw file is not a picture that can be read here.
+// not know the file. Without the module or its library, a raw file is not a picture that can be
+// read here.
 std::optional<SizeOrFailure> ReadRawSize(int fd, std::uint64_t file_size,
                                          GCancellable* cancellable);
+
+// Whether the first bytes begin a JPEG XL file: a bare codestream (FF 0A) or its container.
+bool LooksLikeJxl(std::span<const std::uint8_t> head);
+
+// The size of a JPEG XL picture as shown, from libjxl's basic information (its orientation
+// applied). Without the module or its library, the file is not a picture that can be read here.
+SizeOrFailure ReadJxlSize(int fd, std::uint64_t file_size, GCancellable* cancellable);
 
 }  // namespace picture

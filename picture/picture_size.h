@@ -38,20 +38,25 @@ using SizeOrFailure = std::variant<Size, Failure>;
 Failure OpenFailure(int error);
 
 // The size as shown: an EXIF orientation of 5 to 8 (a phone held upright) swaps the stored width
-// and height. JPEG, PNG, TIFF, WebP and XPM headers and their EXIF blocks are read here, HEIF
-// and AVIF files by libheif and raw camera files by LibRaw (picture/library_readers.h), SVG and
-// SVGZ drawings by their root element (picture/svg_size.h); every other format's header through
-// gdk-pixbuf's loaders, which stop once they know the size and are given at most the first
-// 256 KiB of the file. Only a regular file is opened. Whatever the file
-// holds, the reading takes bounded time and memory, and no disk. Safe on any thread; stops early
-// when `cancellable` is cancelled.
-SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable = nullptr);
+// and height. The format is told from the first bytes (picture/formats.cpp): most headers and
+// their EXIF blocks are read here, HEIF and AVIF files by libheif, raw camera files by LibRaw and
+// JPEG XL by libjxl (picture/library_readers.h), SVG and SVGZ drawings by their root element
+// (picture/svg_size.h); the remaining formats through gdk-pixbuf's
+// loaders, which stop once they know the size and are given at most the first 256 KiB of the
+// file. Only a regular file is opened. Whatever the file holds, the reading takes bounded time
+// and memory, and no disk. Safe on any thread; stops early when `cancellable` is cancelled.
+// What the libraries log meanwhile on this thread is kept (picture/library_messages.h): for a
+// file that failed, the first such message goes to `library_message` when it is given (empty
+// when there was none); for a file that was read, it is dropped.
+SizeOrFailure ReadSize(const Location& location, GCancellable* cancellable = nullptr,
+                       std::string* library_message = nullptr);
 
 // The same for the file `name` (one name, no slash) in the open folder `folder`, a descriptor
 // that stays the caller's: no length of the folder's path limits the reading. A symbolic link
 // is followed only when `follow_link`; else it is not a file (Failure::kNotAFile).
 SizeOrFailure ReadSizeAt(int folder, const std::string& name, bool follow_link,
-                         GCancellable* cancellable = nullptr);
+                         GCancellable* cancellable = nullptr,
+                         std::string* library_message = nullptr);
 
 struct FirstPicture {
   std::size_t index = 0;  // of the location that the result is for

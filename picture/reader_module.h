@@ -13,6 +13,9 @@ struct QuillfenSizeRequest {
   // Nonzero once the reading is abandoned; the module then stops as soon as it can.
   int (*cancelled)(void* data);
   void* cancelled_data;
+  // What the module's library says about the file (a line of text), for the program to keep
+  // with the reading rather than on standard error.
+  void (*say)(const char* library, const char* message);
 };
 
 enum QuillfenSizeAnswer {

@@ -83,12 +83,12 @@ use_architecture() {  # architecture
 }
 
 # What building and running the program needs: fonts with Arial's metrics and Cyrillic letters
-# included, as the window asks for Arial; libheif and LibRaw for the HEIF and raw readers, libxml2
-# and zlib for the SVG and SVGZ reader. debian/control's Build-Depends name the same, but for make
-# and g++ (build-essential brings them) and the fonts (a dependency of the installed package);
-# tests/package_test.sh checks that.
+# included, as the window asks for Arial; libheif, LibRaw and libjxl for the HEIF, raw and JPEG XL
+# readers, libxml2 and zlib for the SVG and SVGZ reader. debian/control's Build-Depends name the
+# same, but for make and g++ (build-essential brings them) and the fonts (a dependency of the
+# installed package); tests/package_test.sh checks that.
 BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif-dev libraw-dev
-  libxml2-dev zlib1g-dev)
+  libjxl-dev libxml2-dev zlib1g-dev)
 # What building the Debian package needs on top (scripts/package.sh): dpkg-buildpackage and
 # debhelper, and build-essential, which dpkg-buildpackage checks for.
 PACKAGING_PACKAGES=(build-essential debhelper dpkg-dev)
@@ -110,11 +110,16 @@ TEST_PACKAGES=(ninja-build libgtest-dev libgmock-dev libbenchmark-dev xvfb xdoto
   librsvg2-bin python3 gnome-themes-extra gtk2-engines-pixbuf gtk2-engines xsettingsd
   x11-xserver-utils orca at-spi2-core libatk-adaptor dbus-daemon)
 # What the terminal mode's benchmark compares with (bench/sizes.sh): exiftool; ImageMagick comes
-# with the test packages.
-BENCH_PACKAGES=(libimage-exiftool-perl imagemagick)
+# with the test packages; cjxl writes its JPEG XL pictures.
+BENCH_PACKAGES=(libimage-exiftool-perl imagemagick libjxl-tools)
+# What the comparison on Debian's pictures installs (scripts/picture_corpus.sh): the tools, and
+# packages that ship pictures (wallpapers, icon themes, clip art, game data, X bitmaps, GIMP's).
+CORPUS_PACKAGES=(librsvg2-bin libjxl-tools imagemagick openclipart-svg openclipart-png desktop-base
+  gnome-backgrounds adwaita-icon-theme breeze-icon-theme oxygen-icon-theme tango-icon-theme
+  gnome-icon-theme pingus-data freeciv-data frozen-bubble-data xbitmaps tuxpaint-data gimp-data)
 # The arm64 build: the cross compiler and the emulator run here, the rest are arm64 libraries;
 # the accessibility module, the image loaders and the gtk2-engines themes' engines for the
 # end-to-end tests; libheif and LibRaw install beside the native ones.
 ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user libgtk2.0-dev:arm64 libgtest-dev:arm64
-  libgail-common:arm64 librsvg2-common:arm64 libheif-dev:arm64 libraw-dev:arm64
+  libgail-common:arm64 librsvg2-common:arm64 libheif-dev:arm64 libraw-dev:arm64 libjxl-dev:arm64
   libxml2-dev:arm64 zlib1g-dev:arm64 gtk2-engines:arm64)

@@ -1,15 +1,22 @@
 // The size of each picture that tests/pictures/make_pictures.sh writes, as the program reads it;
 // QUILLFEN_PICTURES names the folder.
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "picture/library_messages.h"
+#include "picture/open_file.h"
 #include "picture/picture_size.h"
 
 namespace quillfen_test {
@@ -26,6 +33,8 @@ class CriticalsAreFatal : public ::testing::Environment {
  public:
   void SetUp() override {
     g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
+    // As the terminal mode has it: what a reading's libraries log is kept with the reading.
+    g_log_set_writer_func(picture::WriteUnlessKept, nullptr, nullptr);
   }
 };
 ::testing::Environment* const kCriticalsAreFatal =
@@ -90,7 +99,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"pipe.jpg", Failure::kNotAFile}, Case{"device.jpg", Failure::kNotAFile},
         Case{"missing.jpg", Failure::kNoSuchFile},
         Case{"missing-folder/picture.png", Failure::kNoSuchFile},
-        Case{"text.jpg/inside", Failure::kNoSuchFile}),
+        Case{"text.jpg/inside", Failure::kNoSuchFile},
+        // Markers after stray bytes and after 1000 fill bytes, as libjpeg finds them.
+        Case{"stray-bytes.jpg", Size{400, 100}}, Case{"fill-bytes.jpg", Size{400, 100}},
+        // The largest entry, a PNG one too, by its own header.
+        Case{"icon-png-largest.ico", Size{256, 256}}, Case{"icon-png-over-256.ico", Size{300, 200}},
+        Case{"damaged-directory.ico", Failure::kDamagedHeader},
+        // Hints of a raw file in a plain TIFF, with or without the raw module.
+        Case{"reduced-copy-first.tif", Size{40, 30}}, Case{"sub-directories.tif", Size{40, 30}},
+        Case{"picture.xcf", Size{70, 50}}, Case{"version-0.xcf", Size{70, 50}},
+        Case{"truncated.xcf", Failure::kDamagedHeader}, Case{"picture.tga", Size{70, 50}},
+        Case{"run-length.tga", Size{70, 50}}, Case{"truncated.tga", Size{200, 200}},
+        Case{"plain.pbm", Size{70, 50}}, Case{"picture.pgm", Size{70, 50}},
+        Case{"picture.ppm", Size{70, 50}}, Case{"picture.pam", Size{70, 50}},
+        Case{"picture.pfm", Size{70, 50}}, Case{"comments.ppm", Size{70, 50}},
+        Case{"zero-largest.ppm", Failure::kDamagedHeader},
+        Case{"no-height.pam", Failure::kDamagedHeader}, Case{"picture.xbm", Size{20, 10}},
+        Case{"comment-first.xbm", Size{20, 10}}),
     [](const auto& param_info) {
       std::string name = param_info.param.name;
       for (char& c : name) {
@@ -142,6 +167,52 @@ TEST(FirstPicture, IsTheFirstFileThatHoldsOneOrElseTheFirstFailure) {
 // criticals are fatal here).
 TEST(PictureReading, ALoaderThatFailsWithoutAReasonGivesAFailure) {
   EXPECT_TRUE(std::holds_alternative<Failure>(picture::ReadSize(Local("header-only.avif"))));
+}
+
+// Where there is no /proc, a file is opened again by its name, and only when that name still
+// names the file whose type was checked.
+TEST(OpeningByName, OpensTheFileCheckedAndNoOtherPutInItsPlace) {
+  char folder_template[] = "/tmp/quillfen-open-XXXXXX";
+  ASSERT_NE(mkdtemp(folder_template), nullptr);
+  const std::string folder = folder_template;
+  const std::string name = folder + "/picture.png";
+  const std::string other = folder + "/other.png";
+  for (const std::string& path : {name, other}) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
+  struct stat checked {};
+  ASSERT_EQ(stat(name.c_str(), &checked), 0);
+  picture::Descriptor file;
+  EXPECT_FALSE(picture::ReopenSameFile(AT_FDCWD, name.c_str(), true, checked, file).has_value());
+  EXPECT_GE(file.get(), 0);
+
+  ASSERT_EQ(std::rename(other.c_str(), name.c_str()), 0);
+  picture::Descriptor swapped;
+  EXPECT_EQ(picture::ReopenSameFile(AT_FDCWD, name.c_str(), true, checked, swapped),
+            Failure::kUnreadable);
+  EXPECT_LT(swapped.get(), 0);
+  std::remove(name.c_str());
+  rmdir(folder.c_str());
+}
+
+// What a library logs while a picture is read is kept by that reading, on its own thread (the
+// terminal mode reads on several): the first message, on one line.
+TEST(LibraryMessages, AreKeptByTheReadingOnTheSameThread) {
+  std::array<std::string, 2> kept;
+  std::array<std::thread, 2> readings;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    readings[i] = std::thread([i, &kept] {
+      const picture::KeptLibraryMessages messages;
+      g_log("GdkPixbuf", G_LOG_LEVEL_WARNING, "loader %zu\nfailed", i);
+      g_log("GdkPixbuf", G_LOG_LEVEL_WARNING, "and again");
+      kept[i] = messages.First();
+    });
+  }
+  for (std::thread& reading : readings) reading.join();
+  EXPECT_EQ(kept[0], "GdkPixbuf: loader 0 failed");
+  EXPECT_EQ(kept[1], "GdkPixbuf: loader 1 failed");
 }
 
 TEST(PictureReading, StopsWhenCancelled) {

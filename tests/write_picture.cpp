@@ -7,6 +7,8 @@
 //     a small HEIC whose EXIF item claims 512 MiB, the file made that long with a hole
 //   write_picture dng FILE PREVIEW_WIDTH PREVIEW_HEIGHT RAW_WIDTH RAW_HEIGHT ORIENTATION
 //     a DNG with a small preview in the first directory and the raw picture in a SubIFD
+//   write_picture jxl|jxl-container FILE WIDTH HEIGHT ORIENTATION
+//     a JPEG XL picture stored WIDTH x HEIGHT, to be shown as ORIENTATION says
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,8 +42,11 @@ int main(int argc, char** argv) try {
                        .raw_width = Unsigned(argv[5]),
                        .raw_height = Unsigned(argv[6]),
                        .orientation = Unsigned(argv[7])});
+  } else if (args.size() == 5 && (args[0] == "jxl" || args[0] == "jxl-container")) {
+    WriteJxl(argv[2], Unsigned(argv[3]), Unsigned(argv[4]), Unsigned(argv[5]),
+             args[0] == "jxl-container");
   } else {
-    std::fprintf(stderr, "usage: write_picture heic|avif|heic-huge-exif|dng FILE ...\n");
+    std::fprintf(stderr, "usage: write_picture heic|avif|heic-huge-exif|dng|jxl FILE ...\n");
     return 1;
   }
   return 0;

@@ -2,6 +2,7 @@
 // byte by byte.
 #include "tools/picture_writer.h"
 
+#include <jxl/encode.h>
 #include <libheif/heif.h>
 #include <unistd.h>
 
@@ -260,6 +261,44 @@ void WriteDng(const std::string& path, const DngPicture& picture) {
   if (truncate(path.c_str(), static_cast<off_t>(raw_pixels_at + raw_bytes)) != 0) {
     Fail("cannot lengthen " + path);
   }
+}
+
+void WriteJxl(const std::string& path, std::uint32_t width, std::uint32_t height,
+              std::uint32_t orientation, bool container) {
+  const Owned<JxlEncoder, JxlEncoderDestroy> encoder(JxlEncoderCreate(nullptr));
+  if (!encoder) Fail("no JPEG XL encoder");
+  JxlBasicInfo info;
+  JxlEncoderInitBasicInfo(&info);
+  info.xsize = width;
+  info.ysize = height;
+  info.bits_per_sample = 8;
+  info.num_color_channels = 3;
+  info.orientation = static_cast<JxlOrientation>(orientation);
+  JxlColorEncoding colours;
+  JxlColorEncodingSetToSRGB(&colours, JXL_FALSE);
+  const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+  const std::vector<std::uint8_t> pixels(std::size_t{width} * height * 3, 0x80);
+  JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
+  if (JxlEncoderUseContainer(encoder.get(), container ? JXL_TRUE : JXL_FALSE) != JXL_ENC_SUCCESS ||
+      JxlEncoderSetBasicInfo(encoder.get(), &info) != JXL_ENC_SUCCESS ||
+      JxlEncoderSetColorEncoding(encoder.get(), &colours) != JXL_ENC_SUCCESS ||
+      JxlEncoderAddImageFrame(settings, &format, pixels.data(), pixels.size()) != JXL_ENC_SUCCESS) {
+    Fail("cannot encode " + path);
+  }
+  JxlEncoderCloseInput(encoder.get());
+  std::vector<std::uint8_t> out(4096);
+  std::size_t written = 0;
+  for (;;) {
+    std::uint8_t* next = out.data() + written;
+    std::size_t room = out.size() - written;
+    const JxlEncoderStatus status = JxlEncoderProcessOutput(encoder.get(), &next, &room);
+    written = static_cast<std::size_t>(next - out.data());
+    if (status == JXL_ENC_SUCCESS) break;
+    if (status != JXL_ENC_NEED_MORE_OUTPUT) Fail("cannot encode " + path);
+    out.resize(out.size() * 2);
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(written));
 }
 
 }  // namespace picture_writer

@@ -1,5 +1,6 @@
-// Writers of the HEIF, AVIF and DNG pictures that the tests and the benchmarks read, so that none
-// is kept in the repository. Each throws std::runtime_error when it cannot write the file.
+// Writers of the HEIF, AVIF, DNG and JPEG XL pictures that the tests and the benchmarks read, so
+// that none is kept in the repository. Each throws std::runtime_error when it cannot write the
+// file.
 #pragma once
 
 #include <cstdint>
@@ -43,5 +44,10 @@ struct DngPicture {
 };
 
 void WriteDng(const std::string& path, const DngPicture& picture);
+
+// A JPEG XL picture stored WIDTH x HEIGHT, to be shown turned as ORIENTATION (1 to 8, numbered as
+// EXIF numbers them) says: a bare codestream, or one in the file format's container.
+void WriteJxl(const std::string& path, std::uint32_t width, std::uint32_t height,
+              std::uint32_t orientation, bool container);
 
 }  // namespace picture_writer

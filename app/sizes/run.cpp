@@ -34,6 +34,7 @@
 #include "app/sizes/walk.h"
 #include "app/window_texts.h"
 #include "calc/extended_math.h"
+#include "picture/library_messages.h"
 
 namespace sizes {
 
@@ -214,9 +215,11 @@ std::string SizesRun::Complaint(const std::string& name, std::string_view reason
 
 Outcome SizesRun::Answer(const Job& job) const {
   if (!job.failure.empty()) return {.complaint = Complaint(job.name, job.failure)};
+  std::string library_message;
   const picture::SizeOrFailure result =
-      job.folder ? picture::ReadSizeAt(job.folder->fd(), job.entry, job.follow_link)
-                 : picture::ReadSize(job.location);
+      job.folder ? picture::ReadSizeAt(job.folder->fd(), job.entry, job.follow_link, nullptr,
+                                       &library_message)
+                 : picture::ReadSize(job.location, nullptr, &library_message);
   if (const auto* size = std::get_if<picture::Size>(&result)) {
     try {
       return {.record = RecordOf(job.name, request_.resolution, *size)};
@@ -227,7 +230,10 @@ Outcome SizesRun::Answer(const Job& job) const {
   const picture::Failure failure = std::get<picture::Failure>(result);
   // A folder's other files are passed over in silence.
   if (!job.named && failure == picture::Failure::kNotAPicture) return {};
-  return {.complaint = Complaint(job.name, window_texts::FailureReason(failure))};
+  std::string reason(window_texts::FailureReason(failure));
+  if (!library_message.empty())
+    reason.append(" (").append(ShownOnTerminal(library_message)).append(")");
+  return {.complaint = Complaint(job.name, reason)};
 }
 
 // Whatever a reading raises (memory that runs out, say) is that file's failure; the run goes on.
@@ -493,6 +499,8 @@ int Main(int argc, char** argv, std::string_view program, std::string_view versi
     return kRefused;
   }
   calc::UseExtendedArithmetic();
+  // What a picture's libraries log while it is read belongs to that file's line, if any.
+  g_log_set_writer_func(picture::WriteUnlessKept, nullptr, nullptr);
   // The resolution is judged as the window judges it, before any file is read: the size does
   // not matter, as whole pixel counts cannot overflow what the resolution lets through.
   Record probe;

@@ -204,9 +204,28 @@ def check_failures():
                 "./truncated.webp": "damaged", "./unreadable.jpg": "no permission"}
     for name, reason in expected.items():
         expect_eq(f"the folder: {name}", reported.get(name), REASONS[reason])
+    # (A damaged file's reason may end with what its library said, in brackets.)
     for name, reason in reported.items():
-        if reason not in (REASONS["damaged"], REASONS["whole file"]) and name not in expected:
+        calm = reason.startswith(REASONS["damaged"]) or reason == REASONS["whole file"]
+        if not calm and name not in expected:
             fail(f"the folder: {name} reported: {reason}")
+
+
+def check_library_messages():
+    # gdk-pixbuf's TGA and PNM loaders warn on standard error about files they read; a TGA cut
+    # short in its pixels still goes to one. Nothing of that reaches standard error, also when
+    # the files are read on several threads at once.
+    names = ["large.tga", "large.ppm", "truncated.tga"] * 8
+    status, out, err = run(*names, cwd=pictures)
+    expect_eq("status and errors", (status, err), (0, ""))
+    expect_eq("names, widths and heights", [row[:3] for row in records(out)],
+              [[name, "200", "200"] for name in names])
+    # libjxl says on standard error why it cannot read a file: that becomes part of the file's
+    # one line.
+    status, out, err = run("bad-fields.jxl", cwd=pictures)
+    start = complaint("bad-fields.jxl", "damaged")[:-1] + " (libjxl: "
+    if status != 1 or not err.startswith(start) or not err.endswith(")\n") or err.count("\n") != 1:
+        fail(f"a JPEG XL file that libjxl fails on: status {status}, standard error {err!r}")
 
 
 def check_folders():
@@ -814,6 +833,7 @@ try:
         "records": check_records,
         "orientation": check_orientation,
         "failures": check_failures,
+        "library-messages": check_library_messages,
         "folders": check_folders,
         "forms": check_forms,
         "resolution": check_resolution,

@@ -99,6 +99,88 @@ truncate -s 8M large-sized.svg
 printf '<svg xmlns="http://www.w3.org/2000/svg">' >large.svg
 truncate -s 8M large.svg
 
+# JPEG markers after stray bytes (before the quantisation tables) and after 1000 fill bytes, both
+# of which libjpeg reads past.
+{
+  head -c 20 stored-400x100.jpg
+  printf 'stray'
+  tail -c +21 stored-400x100.jpg
+} >stray-bytes.jpg
+{
+  head -c 2 stored-400x100.jpg
+  head -c 1000 /dev/zero | tr '\0' '\377'
+  tail -c +3 stored-400x100.jpg
+} >fill-bytes.jpg
+
+# An icon whose largest entry is a PNG (ImageMagick writes the 256 x 256 one as PNG), and one
+# whose PNG entry is larger than the directory can say.
+convert -size 16x16 xc:red -size 48x48 xc:red -size 256x256 xc:red icon-png-largest.ico
+python3 - <<'PY'
+import struct
+png = open("picture.png", "rb").read()  # 300 x 200
+bmp = struct.pack("<IiiHHIIiiII", 40, 32, 64, 1, 32, 0, 0, 0, 0, 0, 0) + bytes(32 * 32 * 4 + 128)
+entries = [(32, 32, bmp), (0, 0, png)]
+offset = 6 + 16 * len(entries)
+directory, data = b"", b""
+for width, height, picture in entries:
+    directory += struct.pack("<BBBBHHII", width, height, 0, 0, 1, 32, len(picture), offset + len(data))
+    data += picture
+open("icon-png-over-256.ico", "wb").write(struct.pack("<HHH", 0, 1, len(entries)) + directory + data)
+# An icon whose entries lie outside the file: gdk-pixbuf's loader would believe the claim and
+# ask for 1.4 GB.
+open("damaged-directory.ico", "wb").write(
+    bytes.fromhex("000001000200000000000000000000000000fb00626262626262626262") +
+    bytes.fromhex("0000b5e3ffd9e100"))
+
+# Plain TIFF files (8-bit grey, 40 x 30) whose first directory is a reduced copy
+# (NewSubfileType 1), or points to a further picture (SubIFDs): hints of a raw file, but TIFF.
+def tiff(name, extra):
+    fields = sorted([(256, 3, 1, 40), (257, 3, 1, 30), (258, 3, 1, 8), (259, 3, 1, 1),
+                     (262, 3, 1, 1), (273, 4, 1, 0), (277, 3, 1, 1), (278, 3, 1, 30),
+                     (279, 4, 1, 1200)] + extra)
+    ifd_size = 2 + 12 * len(fields) + 4
+    pixels_at = 8 + ifd_size
+    out = b"II*\0" + struct.pack("<I", 8) + struct.pack("<H", len(fields))
+    for tag, kind, count, value in fields:
+        value = pixels_at if tag == 273 else 8 if tag == 330 else value
+        packed = struct.pack("<HI", value, 0)[:4] if kind == 3 else struct.pack("<I", value)
+        out += struct.pack("<HHI", tag, kind, count) + packed
+    out += struct.pack("<I", 0) + bytes(1200)
+    open(name, "wb").write(out)
+tiff("reduced-copy-first.tif", [(254, 4, 1, 1)])
+tiff("sub-directories.tif", [(330, 4, 1, 8)])
+
+# GIMP pictures: the header, and one cut short in it.
+open("picture.xcf", "wb").write(b"gimp xcf v011\0" + struct.pack(">II", 70, 50) + bytes(64))
+open("version-0.xcf", "wb").write(b"gimp xcf file\0" + struct.pack(">II", 70, 50) + bytes(64))
+open("truncated.xcf", "wb").write(b"gimp xcf v011\0\0\0")
+PY
+
+# TGA without and with run-length coding; Netpbm, with comments between the numbers; XBM.
+convert -size 70x50 xc:red picture.tga
+convert -size 70x50 xc:red -compress RLE run-length.tga
+convert -size 70x50 xc:red -compress none plain.pbm
+convert -size 70x50 xc:red picture.pgm
+convert -size 70x50 xc:red picture.ppm
+convert -size 70x50 xc:red picture.pam
+convert -size 70x50 xc:red picture.pfm
+{
+  printf 'P6\n# made by hand\n70 # the width\n50\n# and the largest value\n255\n'
+  head -c $((70 * 50 * 3)) /dev/zero
+} >comments.ppm
+printf 'P6\n70 50\n0\n' >zero-largest.ppm
+printf 'P7\nWIDTH 70\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n' >no-height.pam
+# Larger ones, which gdk-pixbuf's TGA and PNM loaders read with a warning on standard error; a
+# TGA cut short in its pixels goes to that loader, which tells the size and then warns.
+convert -size 200x200 xc:red large.tga
+convert -size 200x200 xc:red large.ppm
+head -c 5000 large.tga >truncated.tga
+convert -size 20x10 xc:white picture.xbm
+{
+  printf '/* An X bitmap */\n'
+  cat picture.xbm
+} >comment-first.xbm
+
 head -c 100 orientation-6.jpg >truncated.jpg
 head -c 8 picture.png >truncated.png
 head -c 20 little-endian.tif >truncated.tif
@@ -114,9 +196,10 @@ cp orientation-1.jpg unreadable.jpg
 chmod 000 unreadable.jpg
 cp orientation-6.jpg "$(printf 'name with spaces \xff\xfe.jpg')"
 
-# HEIF, AVIF and DNG pictures from tools/picture_writer (QUILLFEN_PICTURE_WRITER, a command):
+# HEIF, AVIF, DNG and JPEG XL pictures from tools/picture_writer (QUILLFEN_PICTURE_WRITER, a command):
 # turned by the container (irot, imir) or by an EXIF orientation inside, or both; a HEIC whose
-# EXIF item claims 512 MiB; DNG files with a small preview first and the raw picture after it.
+# EXIF item claims 512 MiB; DNG files with a small preview first and the raw picture after it;
+# JPEG XL, bare and in its container, turned by its orientation.
 if [ -n "${QUILLFEN_PICTURE_WRITER:-}" ]; then
   read -ra writer <<<"$QUILLFEN_PICTURE_WRITER"
   "${writer[@]}" heic stored-64x48.heic 64 48
@@ -130,4 +213,12 @@ if [ -n "${QUILLFEN_PICTURE_WRITER:-}" ]; then
   "${writer[@]}" dng preview-first.dng 32 24 96 64 1
   "${writer[@]}" dng preview-first-orientation-6.dng 32 24 96 64 6
   head -c 400 preview-first.dng >truncated.dng
+  "${writer[@]}" jxl stored-64x48.jxl 64 48 1
+  "${writer[@]}" jxl-container orientation-6.jxl 64 48 6
+  head -c 2 stored-64x48.jxl >truncated.jxl
+  # A codestream whose header's fields are out of range: libjxl says why on standard error.
+  {
+    printf '\xff\x0a'
+    head -c 14 /dev/zero
+  } >bad-fields.jxl
 fi

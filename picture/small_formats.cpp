@@ -1,0 +1,330 @@
+// The header readers of the formats whose size lies in a few bytes or lines at the start: ICO and
+// CUR, XCF, TGA, the Netpbm family and XBM.
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "picture/bytes.h"
+#include "picture/header_readers.h"
+
+namespace picture {
+
+namespace {
+
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1A\n", 8);
+// A text header's numbers lie in its first lines; comments may come between them.
+constexpr std::size_t kTextHeadBytes = 4096;
+constexpr std::size_t kLongTextHeadBytes = 64 * 1024;
+
+// The first bytes of a file as text: a short read first, and a longer one only when the header
+// goes on past it. `parse` answers none when the text ends before the header does.
+template <typename Parse>
+SizeOrFailure ParseTextHead(const ReadAt& read, Parse parse) {
+  for (std::size_t wanted = kTextHeadBytes;; wanted = kLongTextHeadBytes) {
+    std::vector<std::uint8_t> bytes(wanted);
+    bytes.resize(read(0, bytes));
+    if (std::optional<SizeOrFailure> result = parse(AsText(bytes))) return *result;
+    if (bytes.size() < wanted || wanted == kLongTextHeadBytes) return Failure::kDamagedHeader;
+  }
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// An unsigned decimal number of at most ten digits at the start of `text`, which it moves past.
+std::optional<std::uint64_t> TakeNumber(std::string_view& text) {
+  std::size_t at = 0;
+  std::uint64_t value = 0;
+  while (at < text.size() && IsDigit(text[at])) {
+    if (at == 10) return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    ++at;
+  }
+  if (at == 0) return std::nullopt;
+  text.remove_prefix(at);
+  return value;
+}
+
+}  // namespace
+
+bool StartsLikeIco(std::span<const std::uint8_t> head) {
+  // Reserved 0, the type (1 an icon, 2 a cursor), and at least one entry. A TGA file may start
+  // as a cursor does, but its next two bytes are then 0. Every such file is read here, never by
+  // gdk-pixbuf's loader, which believes what a damaged directory claims (gigabytes).
+  return head.size() >= 6 && head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) &&
+         head[3] == 0 && LittleEndian16(&head[4]) > 0;
+}
+
+SizeOrFailure ReadIco(const ReadAt& read, std::uint64_t file_size) {
+  std::array<std::uint8_t, 6> header;
+  if (!ReadExactly(read, 0, header)) return Failure::kDamagedHeader;
+  std::vector<std::uint8_t> directory(16 * std::size_t{LittleEndian16(&header[4])});
+  if (directory.empty() || !ReadExactly(read, header.size(), directory)) {
+    return Failure::kDamagedHeader;
+  }
+  std::uint64_t best_width = 0;
+  std::uint64_t best_height = 0;
+  for (std::size_t at = 0; at < directory.size(); at += 16) {
+    const std::uint8_t* entry = &directory[at];
+    // An entry whose picture does not lie in the file after the directory is damaged.
+    const std::uint64_t bytes = LittleEndian32(entry + 8);
+    const std::uint64_t offset = LittleEndian32(entry + 12);
+    if (bytes == 0 || offset < header.size() + directory.size() || offset > file_size ||
+        bytes > file_size - offset) {
+      continue;
+    }
+    // 0 stands for 256.
+    std::uint64_t width = entry[0] == 0 ? 256 : entry[0];
+    std::uint64_t height = entry[1] == 0 ? 256 : entry[1];
+    // A PNG entry: its signature and then its header chunk's width and height.
+    std::array<std::uint8_t, 8 + 8 + 8> png;
+    if (ReadExactly(read, offset, png) && StartsWith(png, kPngSignature) &&
+        StartsWith(std::span(png).subspan(8), std::string_view("\0\0\0\x0DIHDR", 8))) {
+      width = BigEndian32(&png[16]);
+      height = BigEndian32(&png[20]);
+    }
+    // Beyond what an int holds, the entry is damaged (and the product would overflow).
+    constexpr std::uint64_t kLargest = 0x7FFFFFFF;
+    if (width > kLargest || height > kLargest) continue;
+    if (width * height > best_width * best_height) {
+      best_width = width;
+      best_height = height;
+    }
+  }
+  return AsShown(best_width, best_height, 1);
+}
+
+bool StartsLikeXcf(std::span<const std::uint8_t> head) { return StartsWith(head, "gimp xcf "); }
+
+SizeOrFailure ReadXcf(const ReadAt& read) {
+  // "gimp xcf file" (version 0) or "gimp xcf v001" and on, a zero byte, then the width and the
+  // height in 32 bits, most significant byte first.
+  std::array<std::uint8_t, 14 + 8> header;
+  if (!ReadExactly(read, 0, header) || header[13] != 0) return Failure::kDamagedHeader;
+  const std::string_view version = AsText(std::span(header).subspan(9, 4));
+  const bool known = version == "file" || (version[0] == 'v' && IsDigit(version[1]) &&
+                                           IsDigit(version[2]) && IsDigit(version[3]));
+  if (!known) return Failure::kDamagedHeader;
+  return AsShown(BigEndian32(&header[14]), BigEndian32(&header[18]), 1);
+}
+
+namespace {
+
+constexpr std::size_t kTgaHeaderBytes = 18;
+constexpr std::string_view kTgaFooterMark("TRUEVISION-XFILE.\0", 18);
+
+bool HasTgaFooter(const ReadAt& read, std::uint64_t file_size) {
+  std::array<std::uint8_t, 26> footer;
+  return file_size >= kTgaHeaderBytes + footer.size() &&
+         ReadExactly(read, file_size - footer.size(), footer) &&
+         StartsWith(std::span(footer).subspan(8), kTgaFooterMark);
+}
+
+}  // namespace
+
+bool LooksLikeTga(std::span<const std::uint8_t> head, const ReadAt& read, std::uint64_t file_size) {
+  if (head.size() < kTgaHeaderBytes) return false;
+  const std::uint32_t id_length = head[0];
+  const std::uint32_t map_type = head[1];
+  const std::uint32_t type = head[2];
+  const std::uint32_t map_length = LittleEndian16(&head[5]);
+  const std::uint32_t map_entry_bits = head[7];
+  const std::uint64_t width = LittleEndian16(&head[12]);
+  const std::uint64_t height = LittleEndian16(&head[14]);
+  const std::uint32_t depth = head[16];
+  const std::uint32_t descriptor = head[17];
+  // Types 1 and 9 hold indices into a colour map (uncompressed and run-length coded), 2 and 10
+  // true colour, 3 and 11 grey.
+  const std::uint32_t kind = type & ~8u;
+  const bool mapped = kind == 1;
+  const bool known_type = (type & 8u) == (type & ~7u) && kind >= 1 && kind <= 3;
+  const bool known_map = map_type == 0 || (map_type == 1 && map_length > 0 &&
+                                           (map_entry_bits == 15 || map_entry_bits == 16 ||
+                                            map_entry_bits == 24 || map_entry_bits == 32));
+  const bool known_depth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+  if (!known_type || !known_map || mapped != (map_type == 1) || !known_depth || width == 0 ||
+      height == 0 || (descriptor & 0xC0) != 0 || (descriptor & 0x0F) > depth) {
+    return false;
+  }
+  if (HasTgaFooter(read, file_size)) return true;
+  // Without the footer: a file long enough for what the header describes.
+  const std::uint64_t map_bytes = map_type == 1 ? map_length * ((map_entry_bits + 7) / 8) : 0;
+  std::uint64_t least = kTgaHeaderBytes + id_length + map_bytes;
+  if ((type & 8u) == 0) least += width * height * ((depth + 7) / 8);
+  return file_size >= least;
+}
+
+SizeOrFailure ReadTga(const ReadAt& read) {
+  std::array<std::uint8_t, kTgaHeaderBytes> header;
+  if (!ReadExactly(read, 0, header)) return Failure::kDamagedHeader;
+  return AsShown(LittleEndian16(&header[12]), LittleEndian16(&header[14]), 1);
+}
+
+bool StartsLikePnm(std::span<const std::uint8_t> head) {
+  if (head.size() < 3 || head[0] != 'P' || !IsBlank(static_cast<char>(head[2]))) return false;
+  return (head[1] >= '1' && head[1] <= '7') || head[1] == 'F' || head[1] == 'f';
+}
+
+namespace {
+
+// The Netpbm header's text: words between blanks, and comments from "#" to the end of a line.
+class NetpbmText {
+ public:
+  explicit NetpbmText(std::string_view text) : text_(text) {}
+
+  // The next word, or none at the end of the text.
+  std::optional<std::string_view> Word() {
+    for (;;) {
+      while (!text_.empty() && IsBlank(text_.front())) text_.remove_prefix(1);
+      if (text_.empty()) return std::nullopt;
+      if (text_.front() != '#') break;
+      const std::size_t end = text_.find('\n');
+      if (end == std::string_view::npos) return std::nullopt;
+      text_.remove_prefix(end + 1);
+    }
+    std::size_t end = 0;
+    while (end < text_.size() && !IsBlank(text_[end]) && text_[end] != '#') ++end;
+    // A word that the text ends in may go on past it.
+    if (end == text_.size()) return std::nullopt;
+    const std::string_view word = text_.substr(0, end);
+    text_.remove_prefix(end);
+    return word;
+  }
+
+ private:
+  std::string_view text_;
+};
+
+// A word that is a whole number; `damaged` is set when it is not.
+std::uint64_t NumberOf(std::string_view word, bool& damaged) {
+  const std::optional<std::uint64_t> number = TakeNumber(word);
+  if (!number || !word.empty()) damaged = true;
+  return number.value_or(0);
+}
+
+std::optional<SizeOrFailure> ParsePam(NetpbmText& text) {
+  std::optional<std::uint64_t> width;
+  std::optional<std::uint64_t> height;
+  bool damaged = false;
+  // Lines of a keyword and its value, up to ENDHDR; a TUPLTYPE's value is words of its own.
+  for (;;) {
+    const std::optional<std::string_view> word = text.Word();
+    if (!word) return std::nullopt;
+    if (*word == "ENDHDR") break;
+    if (*word == "WIDTH" || *word == "HEIGHT") {
+      const std::optional<std::string_view> value = text.Word();
+      if (!value) return std::nullopt;
+      (*word == "WIDTH" ? width : height) = NumberOf(*value, damaged);
+    }
+  }
+  if (damaged || !width || !height) return Failure::kDamagedHeader;
+  return AsShown(*width, *height, 1);
+}
+
+}  // namespace
+
+SizeOrFailure ReadPnm(const ReadAt& read) {
+  return ParseTextHead(read, [](std::string_view bytes) -> std::optional<SizeOrFailure> {
+    if (bytes.size() < 3) return Failure::kDamagedHeader;
+    NetpbmText text(bytes.substr(2));
+    const char kind = bytes[1];
+    if (kind == '7') return ParsePam(text);
+    // The width, the height, and then (but in a bitmap, P1 and P4) the largest value, or the
+    // scale and byte order of a PFM.
+    const bool bitmap = kind == '1' || kind == '4';
+    std::array<std::optional<std::string_view>, 3> words;
+    for (std::size_t i = 0; i < (bitmap ? 2u : 3u); ++i) {
+      words[i] = text.Word();
+      if (!words[i]) return std::nullopt;
+    }
+    bool damaged = false;
+    const std::uint64_t width = NumberOf(*words[0], damaged);
+    const std::uint64_t height = NumberOf(*words[1], damaged);
+    if (!bitmap && kind != 'F' && kind != 'f') {
+      const std::uint64_t largest = NumberOf(*words[2], damaged);
+      damaged = damaged || largest == 0 || largest > 65535;
+    }
+    if (damaged) return Failure::kDamagedHeader;
+    return AsShown(width, height, 1);
+  });
+}
+
+namespace {
+
+// Passes over blanks and C comments.
+std::string_view AfterBlanksAndComments(std::string_view text) {
+  for (;;) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    if (!text.starts_with("/*")) return text;
+    const std::size_t end = text.find("*/", 2);
+    if (end == std::string_view::npos) return {};
+    text.remove_prefix(end + 2);
+  }
+}
+
+struct XbmSize {
+  std::optional<std::uint64_t> width;
+  std::optional<std::uint64_t> height;
+  bool ended = false;    // the text ended within the defines
+  bool damaged = false;  // a width or height that is not a number
+};
+
+// The "#define NAME_width W" and "#define NAME_height H" lines that open an XBM file (NAME
+// may be missing), and whether its bits are declared after them.
+XbmSize XbmDefines(std::string_view text, bool& bits_follow) {
+  XbmSize size;
+  text = AfterBlanksAndComments(text);
+  while (text.starts_with("#define")) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      size.ended = true;
+      break;
+    }
+    std::string_view line = text.substr(7, end - 7);
+    text = AfterBlanksAndComments(text.substr(end + 1));
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    const std::size_t name_end = std::min(line.find_first_of(" \t"), line.size());
+    const std::string_view name = line.substr(0, name_end);
+    line.remove_prefix(name_end);
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+    const auto named = [&name](std::string_view what) {
+      return name == what || (name.size() > what.size() && name.ends_with(what) &&
+                              name[name.size() - what.size() - 1] == '_');
+    };
+    std::optional<std::uint64_t>* field = named("width")    ? &size.width
+                                          : named("height") ? &size.height
+                                                            : nullptr;
+    if (field == nullptr) continue;
+    std::string_view value = line;
+    *field = TakeNumber(value);
+    if (!*field || !value.empty()) size.damaged = true;
+  }
+  bits_follow = text.find("bits[") != std::string_view::npos;
+  return size;
+}
+
+}  // namespace
+
+bool StartsLikeXbm(std::span<const std::uint8_t> head) {
+  bool bits_follow = false;
+  const XbmSize size = XbmDefines(AsText(head), bits_follow);
+  return size.width && size.height && bits_follow;
+}
+
+SizeOrFailure ReadXbm(const ReadAt& read) {
+  return ParseTextHead(read, [](std::string_view text) -> std::optional<SizeOrFailure> {
+    bool bits_follow = false;
+    const XbmSize size = XbmDefines(text, bits_follow);
+    if (size.ended) return std::nullopt;
+    if (size.damaged || !size.width || !size.height) return Failure::kDamagedHeader;
+    return AsShown(*size.width, *size.height, 1);
+  });
+}
+
+}  // namespace picture
