@@ -30,6 +30,9 @@ constexpr std::string_view kProgram = "quillfen";
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The help's usage line and the window's class name the one command, not this program's file
+  // (the same when the command runs it in its place; under an emulator it is run itself).
+  g_set_prgname(std::string(kProgram).c_str());
   // Installed beside the reader modules, as the one command `quillfen` runs it.
   picture::FindModulesBesideProgram();
   const std::string version = window_texts::VersionLine(kProgram, QUILLFEN_VERSION);

@@ -151,6 +151,12 @@ long PeakKibibytesOfReading(const std::string& name) {
 // reader answers that so much is not there. Its memory is measured in a process of its own,
 // against one that reads a small HEIC, so that no other reading's peak hides it.
 TEST(HeifRead, AnItemTooLargeToReadIsRefusedWithinBounds) {
+  // Under an emulator the peak memory would be the emulator's more than the reading's.
+  const char* emulator = std::getenv("QUILLFEN_EMULATOR");
+  if (emulator != nullptr && *emulator != '\0') {
+    EXPECT_EQ(Describe(Read("huge-exif.heic")), Describe(Failure::kSizeNeedsWholeFile));
+    return;
+  }
   const long huge = PeakKibibytesOfReading("huge-exif.heic");
   const long small = PeakKibibytesOfReading("stored-64x48.heic");
   if (std::getenv("QUILLFEN_MEASURED_READING") != nullptr) return;

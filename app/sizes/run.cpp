@@ -1,6 +1,7 @@
 #include "app/sizes/run.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <limits.h>
 #include <poll.h>
 #include <pthread.h>
@@ -484,6 +485,8 @@ void RaiseOpenFileLimit() {
 }  // namespace
 
 int Main(int argc, char** argv, std::string_view program, std::string_view version) {
+  // The help's usage line names the one command, whichever program of its runs.
+  g_set_prgname(std::string(program).c_str());
   // Records that nobody can receive are an error at once, as a write that fails later is.
   const bool output_closed = fcntl(STDOUT_FILENO, F_GETFD) == -1;
   terminal::KeepStandardStreamsOpen(STDIN_FILENO, STDERR_FILENO);
