@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,14 +116,7 @@ long PeakKibibytesOfReading(const std::string& name) {
   const ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
   const std::string filter = std::string("--gtest_filter=") + tests.current_test_suite()->name() +
                              "." + tests.current_test_info()->name();
-  // Under an emulator (QUILLFEN_EMULATOR, a command), the program is started through it.
-  std::vector<std::string> words;
-  if (const char* emulator = std::getenv("QUILLFEN_EMULATOR")) {
-    std::istringstream command(emulator);
-    for (std::string word; command >> word;) words.push_back(word);
-  }
-  words.push_back(self);
-  words.push_back(filter);
+  std::vector<std::string> words = {self, filter};
   std::vector<char*> arguments;
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
@@ -151,12 +143,11 @@ long PeakKibibytesOfReading(const std::string& name) {
 // reader answers that so much is not there. Its memory is measured in a process of its own,
 // against one that reads a small HEIC, so that no other reading's peak hides it.
 TEST(HeifRead, AnItemTooLargeToReadIsRefusedWithinBounds) {
-  // Under an emulator the peak memory would be the emulator's more than the reading's.
-  const char* emulator = std::getenv("QUILLFEN_EMULATOR");
-  if (emulator != nullptr && *emulator != '\0') {
-    EXPECT_EQ(Describe(Read("huge-exif.heic")), Describe(Failure::kSizeNeedsWholeFile));
-    return;
-  }
+#if QUILLFEN_UNDER_EMULATOR
+  // The peak memory would be the emulator's more than the reading's.
+  EXPECT_EQ(Describe(Read("huge-exif.heic")), Describe(Failure::kSizeNeedsWholeFile));
+  return;
+#endif
   const long huge = PeakKibibytesOfReading("huge-exif.heic");
   const long small = PeakKibibytesOfReading("stored-64x48.heic");
   if (std::getenv("QUILLFEN_MEASURED_READING") != nullptr) return;
