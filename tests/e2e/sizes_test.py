@@ -828,6 +828,28 @@ def check_memory():
     expect_eq("status and records", (process.wait(), len(rows)), (0, 100000))
 
 
+def check_no_proc():
+    """Where there is no /proc (a chroot, a small container), the one command still finds the
+    mode's program beside it: by the path it was started by, or through PATH."""
+    without_proc = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "run_without_proc.sh")
+    probe = subprocess.run([without_proc, "true"], capture_output=True)
+    if probe.returncode != 0:
+        print(f"no mount namespace without /proc here: {probe.stderr.decode().strip()}")
+        sys.exit(77)
+    name = os.path.join(pictures, "picture.png")
+    expected = (0, "", [[name, "300", "200", "0.06", "2", "1", "2.54", "1.69333333333333", "600",
+                         "1", "0"]])
+    folder, command_name = os.path.split(os.path.abspath(program))
+    path = dict(os.environ, PATH=folder + os.pathsep + os.environ.get("PATH", ""))
+    for how, command_line, env in [("by its path", [program], None),
+                                   ("through PATH", [command_name], path)]:
+        result = subprocess.run([without_proc] + command_line + ["--sizes", name],
+                                capture_output=True, env=env)
+        expect_eq(f"without /proc, started {how}",
+                  (result.returncode, result.stderr.decode(), records(result.stdout)), expected)
+
+
 try:
     {
         "records": check_records,
@@ -851,6 +873,7 @@ try:
         "table-width": check_table_width,
         "progress": check_progress,
         "open-file-limit": check_open_file_limit,
+        "no-proc": check_no_proc,
     }[case]()
 finally:
     shutil.rmtree(work, ignore_errors=True)
