@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>  // see StandardErrorKept
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -38,7 +39,10 @@ struct DecoderDestroy {
 // stream. While a file is read here, that stream (the process's one) is a buffer of ours, and
 // what libjxl wrote is then said through the request: so readings of JPEG XL files take turns.
 // Nothing else of the program writes through that stream while pictures are read (its lines go
-// to the descriptor).
+// to the descriptor). C++'s standard streams take the C library's stream as it is when they are
+// first made, which may be when a library of another reader module is loaded on another thread:
+// including <iostream> here makes them when this module is loaded, before it ever swaps the
+// stream, so that std::cerr never holds the buffer (flushed at exit after it is gone).
 class StandardErrorKept {
  public:
   explicit StandardErrorKept(const QuillfenSizeRequest& request)
