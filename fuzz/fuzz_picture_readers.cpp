@@ -45,13 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RequireSane(picture::ReadWebp(read));
   RequireSane(picture::ReadXpm(read, size));
   RequireSane(picture::ReadIco(read, size));
+  RequireSane(picture::ReadGif(read));
+  RequireSane(picture::ReadBmp(read));
   RequireSane(picture::ReadXcf(read));
   RequireSane(picture::ReadTga(read));
   RequireSane(picture::ReadPnm(read));
   RequireSane(picture::ReadXbm(read));
   // What tells the formats apart, on the first bytes as the reading has them.
   const std::span<const std::uint8_t> head = bytes.first(std::min<std::size_t>(size, 4096));
-  static_cast<void>(picture::StartsLikeIco(head) + picture::StartsLikeXcf(head) +
+  static_cast<void>(picture::StartsLikeIco(head) + picture::StartsLikeGif(head) +
+                    picture::StartsLikeBmp(head) + picture::StartsLikeXcf(head) +
                     picture::LooksLikeTga(head, read, size) + picture::StartsLikePnm(head) +
                     picture::StartsLikeXbm(head));
   // As a document, plain and compressed, and as the root's attributes apart by null bytes.

@@ -122,7 +122,8 @@ std::optional<SizeOrFailure> Ours(const OpenFile& file) {
 
 // From the first bytes to the reader, in order: the first row that recognises the file and
 // does not decline it reads it. gdk-pixbuf's loaders are the last resort, for the formats no
-// reader of ours knows (GIF, BMP, ICNS, ANI, QTIF and what other loaders are installed): its
+// reader of ours knows (ICNS, ANI, QTIF and what other loaders are installed), which it reads at
+// a few times the cost of a reader of ours (a loader made and fed for each file): its
 // TIFF and WebP loaders read a whole file before they tell the size, its PNG loader the
 // metadata before the image data, its XPM loader copies the file into a temporary one, and its
 // PNM and TGA loaders warn on standard error about files they read.
@@ -140,6 +141,8 @@ constexpr std::array kFormats = {
     Format{"JPEG", ByHead<StartsLikeJpeg>, Ours<ReadJpeg>},
     Format{"PNG", ByHead<StartsLikePng>, Ours<ReadPng>},
     Format{"WebP", ByHead<StartsLikeWebp>, Ours<ReadWebp>},
+    Format{"GIF", ByHead<StartsLikeGif>, Ours<ReadGif>},
+    Format{"BMP", ByHead<StartsLikeBmp>, Ours<ReadBmp>},
     Format{"XPM", ByHead<StartsLikeXpm>,
            [](const OpenFile& file) -> std::optional<SizeOrFailure> {
              return ReadXpm(file.read, file.size);

@@ -49,6 +49,16 @@ SizeOrFailure ReadXpm(const ReadAt& read, std::uint64_t file_size);
 bool StartsLikeIco(std::span<const std::uint8_t> head);
 SizeOrFailure ReadIco(const ReadAt& read, std::uint64_t file_size);
 
+// A GIF file (GIF87a, GIF89a): its logical screen's size; a side that the screen leaves at 0 is
+// the first picture's.
+bool StartsLikeGif(std::span<const std::uint8_t> head);
+SizeOrFailure ReadGif(const ReadAt& read);
+
+// A Windows or OS/2 bitmap ("BM"): the size in its information header, which the file must hold
+// whole; a picture stored top-down (a negative height) has the same size.
+bool StartsLikeBmp(std::span<const std::uint8_t> head);
+SizeOrFailure ReadBmp(const ReadAt& read);
+
 // A GIMP picture (XCF): the canvas's size, after "gimp xcf" and the version.
 bool StartsLikeXcf(std::span<const std::uint8_t> head);
 SizeOrFailure ReadXcf(const ReadAt& read);

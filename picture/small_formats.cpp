@@ -1,7 +1,8 @@
 // The header readers of the formats whose size lies in a few bytes or lines at the start: ICO and
-// CUR, XCF, TGA, the Netpbm family and XBM.
+// CUR, GIF, BMP, XCF, TGA, the Netpbm family and XBM.
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,131 @@ SizeOrFailure ReadIco(const ReadAt& read, std::uint64_t file_size) {
     }
   }
   return AsShown(best_width, best_height, 1);
+}
+
+bool StartsLikeGif(std::span<const std::uint8_t> head) {
+  return StartsWith(head, "GIF87a") || StartsWith(head, "GIF89a");
+}
+
+namespace {
+
+constexpr std::size_t kGifHeaderBytes = 13;
+// A GIF's blocks before its first picture: extensions, each a label and sub-blocks of up to
+// 255 bytes. Each step reads one byte.
+constexpr int kMaxGifSteps = 10000;
+
+struct Extent {
+  std::uint64_t width;
+  std::uint64_t height;
+};
+
+// The size in the first image descriptor, found after the global colour table by passing over
+// the extensions' sub-blocks by their lengths; none when the file ends or holds no picture.
+std::optional<Extent> FirstGifPicture(const ReadAt& read, std::uint8_t screen_flags) {
+  std::uint64_t at = kGifHeaderBytes;
+  if ((screen_flags & 0x80) != 0) at += std::uint64_t{3} << ((screen_flags & 7) + 1);
+  constexpr std::uint8_t kExtension = 0x21;
+  constexpr std::uint8_t kImageDescriptor = 0x2C;
+  bool in_extension = false;
+  for (int steps = 0; steps < kMaxGifSteps; ++steps) {
+    std::array<std::uint8_t, 1> byte;
+    if (!ReadExactly(read, at, byte)) return std::nullopt;
+    if (in_extension) {
+      // A sub-block's length, 0 at the end of the extension.
+      in_extension = byte[0] != 0;
+      at += 1 + byte[0];
+    } else if (byte[0] == kExtension) {
+      in_extension = true;
+      at += 2;  // the introducer and the label
+    } else if (byte[0] == kImageDescriptor) {
+      // The picture's left and top on the screen, then its width and height.
+      std::array<std::uint8_t, 8> place;
+      if (!ReadExactly(read, at + 1, place)) return std::nullopt;
+      return Extent{LittleEndian16(&place[4]), LittleEndian16(&place[6])};
+    } else {
+      return std::nullopt;  // the trailer, or bytes that are no block
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+SizeOrFailure ReadGif(const ReadAt& read) {
+  std::array<std::uint8_t, kGifHeaderBytes> header;
+  if (!ReadExactly(read, 0, header)) return Failure::kDamagedHeader;
+  std::uint64_t width = LittleEndian16(&header[6]);
+  std::uint64_t height = LittleEndian16(&header[8]);
+  if (width == 0 || height == 0) {
+    // ImageMagick (and so the desktop's tools that it serves) takes such a side from the first
+    // picture; gdk-pixbuf refuses the file.
+    const std::optional<Extent> first = FirstGifPicture(read, header[10]);
+    if (!first) return Failure::kDamagedHeader;
+    if (width == 0) width = first->width;
+    if (height == 0) height = first->height;
+  }
+  return AsShown(width, height, 1);
+}
+
+namespace {
+
+constexpr std::size_t kBmpFileHeaderBytes = 14;
+// The information header's lengths: OS/2 1.x (16-bit sizes); OS/2 2.x, which may end early
+// after 16 bytes; Windows' from 40 up to version 5's 124.
+constexpr std::uint32_t kOs2InfoBytes = 12;
+constexpr std::uint32_t kShortestInfoBytes = 16;
+constexpr std::uint32_t kLongestInfoBytes = 124;
+
+bool KnownBmpInfoLength(std::uint32_t length) {
+  return length == kOs2InfoBytes || (length >= kShortestInfoBytes && length <= kLongestInfoBytes);
+}
+
+}  // namespace
+
+bool StartsLikeBmp(std::span<const std::uint8_t> head) {
+  return head.size() >= kBmpFileHeaderBytes + 4 && StartsWith(head, "BM") &&
+         KnownBmpInfoLength(LittleEndian32(&head[kBmpFileHeaderBytes]));
+}
+
+SizeOrFailure ReadBmp(const ReadAt& read) {
+  std::array<std::uint8_t, kBmpFileHeaderBytes + kLongestInfoBytes> header{};
+  if (!ReadExactly(read, 0, std::span(header).first(kBmpFileHeaderBytes + 4))) {
+    return Failure::kDamagedHeader;
+  }
+  const std::uint32_t info_bytes = LittleEndian32(&header[kBmpFileHeaderBytes]);
+  if (!KnownBmpInfoLength(info_bytes) ||
+      !ReadExactly(read, 0, std::span(header).first(kBmpFileHeaderBytes + info_bytes))) {
+    return Failure::kDamagedHeader;
+  }
+  const std::uint8_t* info = &header[kBmpFileHeaderBytes];
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  std::uint32_t bits = 0;
+  if (info_bytes == kOs2InfoBytes) {
+    width = LittleEndian16(info + 4);
+    height = LittleEndian16(info + 6);
+    bits = LittleEndian16(info + 10);
+  } else {
+    const auto signed_width = static_cast<std::int32_t>(LittleEndian32(info + 4));
+    const auto signed_height = static_cast<std::int32_t>(LittleEndian32(info + 8));
+    if (signed_width <= 0 || signed_height == 0 ||
+        signed_height == std::numeric_limits<std::int32_t>::min()) {
+      return Failure::kDamagedHeader;
+    }
+    width = static_cast<std::uint64_t>(signed_width);
+    height = static_cast<std::uint64_t>(signed_height < 0 ? -signed_height : signed_height);
+    bits = LittleEndian16(info + 14);
+    // The compression, in every header longer than OS/2 2.x's shortest: the run-length codes,
+    // bit fields, and a JPEG or PNG inside.
+    constexpr std::uint32_t kLastCompression = 6;
+    if (info_bytes >= 20 && LittleEndian32(info + 16) > kLastCompression) {
+      return Failure::kDamagedHeader;
+    }
+  }
+  const bool known_bits =
+      bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+  if (!known_bits) return Failure::kDamagedHeader;
+  return AsShown(width, height, 1);
 }
 
 bool StartsLikeXcf(std::span<const std::uint8_t> head) { return StartsWith(head, "gimp xcf "); }

@@ -70,6 +70,34 @@ convert -size 320x240 xc:green -define tiff:endian=lsb little-endian.tif
 convert -size 320x240 xc:green -orient RightTop -define tiff:endian=msb big-endian-orientation-6.tif
 convert -size 64x48 xc:white picture.gif
 convert -size 64x48 xc:white picture.bmp
+convert -size 64x48 xc:white bmp2:os2.bmp
+python3 - <<'PY'
+import struct
+# A GIF whose screen has no width: ImageMagick takes it from the first picture, found after a
+# comment of two sub-blocks.
+gif = bytearray(open("picture.gif", "rb").read())
+flags = gif[10]
+table_end = 13 + (3 << ((flags & 7) + 1) if flags & 0x80 else 0)
+comment = b"\x21\xfe" + b"\xff" + b"c" * 255 + b"\x03abc" + b"\0"
+gif[6:10] = struct.pack("<HH", 0, 30)
+open("zero-screen-width.gif", "wb").write(gif[:table_end] + comment + gif[table_end:])
+# A GIF that ends in its blocks before any picture.
+open("no-picture.gif", "wb").write(bytes(gif[:table_end]) + comment[:100])
+# BMPs: stored top-down (a negative height); an OS/2 2.x header cut short at 20 bytes, which
+# ImageMagick reads; bits per pixel that no bitmap has; a header longer than the file.
+bmp = bytearray(open("picture.bmp", "rb").read())
+top_down = bytearray(bmp)
+struct.pack_into("<i", top_down, 22, -48)
+open("top-down.bmp", "wb").write(top_down)
+pixels = bytes(64 * 48 * 3)
+short = b"BM" + struct.pack("<IHHI", 14 + 20 + len(pixels), 0, 0, 14 + 20)
+short += struct.pack("<IiiHHI", 20, 64, 48, 1, 24, 0) + pixels
+open("short-header.bmp", "wb").write(short)
+odd_bits = bytearray(bmp)
+struct.pack_into("<H", odd_bits, 28, 7)
+open("odd-bits.bmp", "wb").write(odd_bits)
+open("truncated.bmp", "wb").write(bmp[:40])
+PY
 # ImageMagick keeps a JPEG's EXIF block: in a PNG as an eXIf chunk after the image data, in a WebP
 # as an EXIF chunk after the VP8 one (the extended format, VP8X).
 convert orientation-6.jpg orientation-6-after-pixels.png
