@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 #include <gio/gio.h>
+#include <stdlib.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,11 +31,23 @@ bool HasAt(std::span<const std::uint8_t> head, std::size_t at, std::string_view 
 // A program installed among the modules (each mode's own) finds them beside itself.
 std::atomic<bool> modules_beside_program = false;
 
-std::string ModuleFolder() {
+// The program's own file: from /proc, or where there is none (a chroot, a small container) from
+// the path that it was started by, which the kernel keeps for the program (the one command starts
+// the mode's program by its whole path).
+std::string ProgramFile() {
   std::array<char, PATH_MAX> program;
   const ssize_t length = readlink("/proc/self/exe", program.data(), program.size());
-  if (length <= 0 || static_cast<std::size_t>(length) >= program.size()) return {};
-  const std::string_view path(program.data(), static_cast<std::size_t>(length));
+  if (length > 0 && static_cast<std::size_t>(length) < program.size()) {
+    return {program.data(), static_cast<std::size_t>(length)};
+  }
+  const auto* started_by = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  if (started_by == nullptr || realpath(started_by, program.data()) == nullptr) return {};
+  return program.data();
+}
+
+std::string ModuleFolder() {
+  const std::string path = ProgramFile();
+  if (path.empty()) return {};
   const std::string folder(path.substr(0, path.rfind('/') + 1));
   return modules_beside_program ? folder : folder + QUILLFEN_MODULE_FOLDER;
 }

@@ -848,6 +848,15 @@ def check_no_proc():
                                 capture_output=True, env=env)
         expect_eq(f"without /proc, started {how}",
                   (result.returncode, result.stderr.decode(), records(result.stdout)), expected)
+    # The reader modules lie beside the mode's program, found without /proc too.
+    for name, size in [("stored-64x48.heic", ["64", "48"]), ("orientation-6.jxl", ["48", "64"])]:
+        name = os.path.join(pictures, name)
+        if not os.path.exists(name):
+            continue
+        result = subprocess.run([without_proc, program, "--sizes", name], capture_output=True)
+        expect_eq(f"without /proc, {os.path.basename(name)}",
+                  (result.returncode, result.stderr.decode(),
+                   [row[1:3] for row in records(result.stdout)]), (0, "", [size]))
 
 
 try:
