@@ -6,7 +6,8 @@ Every file under the folders given whose name ends as a picture's does is read b
 renders by default), jxlinfo for JPEG XL, ImageMagick's `identify -ping` for the rest (its first
 picture's size, with the EXIF orientation applied; an icon's largest; a GIF's canvas). Prints a
 Markdown table per format: files, agreeing, differing, refused by quillfen while the tool reads
-them, and files that the tool cannot read either; then one example of each kind of difference.
+them, and files that the tool cannot read either; then one example of each kind of difference,
+and whether standard error held anything but one line for each file that failed.
 
 Usage: picture_corpus.py QUILLFEN FOLDER...
 """
@@ -56,36 +57,42 @@ def pictures_under(folders):
     return found
 
 
-def ours(program, folders):
-    """quillfen's size of each file in a walk of the folders, or its reason; a file that the walk
-    passes over (not a picture to it) is not there."""
-    sizes = {}
-    result = subprocess.run([program, "--sizes", "-r", "--json", "--", *folders],
-                            capture_output=True)
+def run_quillfen(command, sizes, stray, reason_prefix=""):
+    """Runs quillfen's command; each record's size and each failure line's reason go into sizes
+    (a size first found stays), and every other line of standard error into stray."""
+    result = subprocess.run(command, capture_output=True)
     for line in result.stdout.decode("utf-8", "surrogateescape").splitlines():
         record = json.loads(line)
         sizes[record["name"]] = (int(record["width"]), int(record["height"]))
+    failures = []
     for line in result.stderr.decode("utf-8", "surrogateescape").splitlines():
         parts = line.split(": ", 2)
-        if len(parts) == 3:
-            sizes.setdefault(parts[1], parts[2])
+        if len(parts) == 3 and parts[0] == "quillfen":
+            failures.append(parts)
+        else:
+            stray.append(line)
+    for _, name, reason in failures:
+        # A line about a file that was read is a library's message that got through.
+        if isinstance(sizes.get(name), tuple):
+            stray.append(f"{name}: {reason}")
+        sizes.setdefault(name, reason_prefix + reason)
+
+
+def ours(program, folders, stray):
+    """quillfen's size of each file in a walk of the folders, or its reason; a file that the walk
+    passes over (not a picture to it) is not there."""
+    sizes = {}
+    run_quillfen([program, "--sizes", "-r", "--json", "--", *folders], sizes, stray)
     return sizes
 
 
-def named(program, paths):
+def named(program, paths, stray):
     """quillfen's size of each path named on its command line, or its reason: for the files that
     the walk named otherwise (through a linked folder met first) or passed over."""
     sizes = {}
     for start in range(0, len(paths), 1000):
-        chunk = paths[start:start + 1000]
-        result = subprocess.run([program, "--sizes", "--json", "--", *chunk], capture_output=True)
-        for line in result.stdout.decode("utf-8", "surrogateescape").splitlines():
-            record = json.loads(line)
-            sizes[record["name"]] = (int(record["width"]), int(record["height"]))
-        for line in result.stderr.decode("utf-8", "surrogateescape").splitlines():
-            parts = line.split(": ", 2)
-            if len(parts) == 3:
-                sizes.setdefault(parts[1], "passed over in the walk: " + parts[2])
+        run_quillfen([program, "--sizes", "--json", "--", *paths[start:start + 1000]], sizes,
+                     stray, "passed over in the walk: ")
     return sizes
 
 
@@ -163,8 +170,9 @@ def theirs(files):
 def main():
     program, folders = sys.argv[1], sys.argv[2:]
     files = pictures_under(folders)
-    our_sizes = ours(program, folders)
-    our_sizes.update(named(program, [path for path, _ in files if path not in our_sizes]))
+    stray = []
+    our_sizes = ours(program, folders, stray)
+    our_sizes.update(named(program, [path for path, _ in files if path not in our_sizes], stray))
     their_sizes = theirs(files)
     counts = collections.defaultdict(collections.Counter)
     examples = {}
@@ -202,6 +210,13 @@ def main():
         print()
         for (kind, what), text in sorted(examples.items()):
             print(f"- {kind} {what}: {text}")
+    # Standard error holds one line for each file that failed, and nothing else.
+    if stray:
+        print(f"\nStandard error: {len(stray)} lines besides the failed files' own, such as:")
+        for line in stray[:5]:
+            print(f"    {line}")
+    else:
+        print("\nStandard error: one line for each file that failed, and nothing else.")
 
 
 if __name__ == "__main__":
