@@ -160,9 +160,13 @@ constexpr std::array kFormats = {
            }},
     // SVG and SVGZ by their root element: gdk-pixbuf's loader reads a whole document, and at
     // another resolution than librsvg's renderer. What the root leaves open (the extent of what
-    // is drawn) gdk-pixbuf's loader works out, for an SVG within its bound.
+    // is drawn) librsvg works out in a module, for an SVG within its bound, or else
+    // gdk-pixbuf's loader, which rounds it to the nearest pixel rather than up.
     Format{"SVG", ByHead<StartsLikeXml>,
-           [](const OpenFile& file) { return ReadSvg(file.read, false); }},
+           [](const OpenFile& file) -> std::optional<SizeOrFailure> {
+             if (std::optional<SizeOrFailure> size = ReadSvg(file.read, false)) return size;
+             return ReadSvgDrawing(file.fd, file.size, file.cancellable);
+           }},
     Format{"SVGZ", ByHead<StartsLikeGzip>,
            [](const OpenFile& file) -> std::optional<SizeOrFailure> {
              return ReadSvg(file.read, true).value_or(Failure::kSizeNeedsWholeFile);

@@ -175,4 +175,11 @@ SizeOrFailure ReadJxlSize(int fd, std::uint64_t file_size, GCancellable* cancell
   return ReadWith(read_size, fd, file_size, cancellable).value_or(Failure::kDamagedHeader);
 }
 
+std::optional<SizeOrFailure> ReadSvgDrawing(int fd, std::uint64_t file_size,
+                                            GCancellable* cancellable) {
+  static QuillfenReadSize* const read_size = LoadModule(QUILLFEN_SVG_MODULE);
+  if (read_size == nullptr) return std::nullopt;
+  return ReadWith(read_size, fd, file_size, cancellable);
+}
+
 }  // namespace picture

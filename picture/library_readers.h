@@ -1,4 +1,5 @@
-// HEIF, AVIF, raw camera and JPEG XL files, read by libheif, LibRaw and libjxl. Each library is
+// HEIF, AVIF, raw camera and JPEG XL files, read by libheif, LibRaw and libjxl, and SVG drawings
+// whose size is the extent of what they draw, by librsvg. Each library is
 // linked into a module of ours that is loaded when the first such file is met, so that a program
 // that never meets one never loads them (they and what they pull in cost more than the program's
 // own start).
@@ -48,5 +49,11 @@ bool LooksLikeJxl(std::span<const std::uint8_t> head);
 // The size of a JPEG XL picture as shown, from libjxl's basic information (its orientation
 // applied). Without the module or its library, the file is not a picture that can be read here.
 SizeOrFailure ReadJxlSize(int fd, std::uint64_t file_size, GCancellable* cancellable);
+
+// The size of an SVG drawing whose root element leaves it open, as rsvg-convert renders it: the
+// extent of what it draws, rounded up. None without the module or its library (gdk-pixbuf's SVG
+// loader then reads it, rounding to the nearest pixel).
+std::optional<SizeOrFailure> ReadSvgDrawing(int fd, std::uint64_t file_size,
+                                            GCancellable* cancellable);
 
 }  // namespace picture

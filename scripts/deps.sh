@@ -84,11 +84,12 @@ use_architecture() {  # architecture
 
 # What building and running the program needs: fonts with Arial's metrics and Cyrillic letters
 # included, as the window asks for Arial; libheif, LibRaw and libjxl for the HEIF, raw and JPEG XL
-# readers, libxml2 and zlib for the SVG and SVGZ reader. debian/control's Build-Depends name the
+# readers, libxml2 and zlib for the SVG and SVGZ reader, librsvg for the extent of what an SVG
+# draws. debian/control's Build-Depends name the
 # same, but for make and g++ (build-essential brings them) and the fonts (a dependency of the
 # installed package); tests/package_test.sh checks that.
 BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif-dev libraw-dev
-  libjxl-dev libxml2-dev zlib1g-dev)
+  libjxl-dev librsvg2-dev libxml2-dev zlib1g-dev)
 # What building the Debian package needs on top (scripts/package.sh): dpkg-buildpackage and
 # debhelper, and build-essential, which dpkg-buildpackage checks for.
 PACKAGING_PACKAGES=(build-essential debhelper dpkg-dev)
@@ -122,4 +123,4 @@ CORPUS_PACKAGES=(librsvg2-bin libjxl-tools imagemagick openclipart-svg openclipa
 # end-to-end tests; libheif and LibRaw install beside the native ones.
 ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user libgtk2.0-dev:arm64 libgtest-dev:arm64
   libgail-common:arm64 librsvg2-common:arm64 libheif-dev:arm64 libraw-dev:arm64 libjxl-dev:arm64
-  libxml2-dev:arm64 zlib1g-dev:arm64 gtk2-engines:arm64)
+  librsvg2-dev:arm64 libxml2-dev:arm64 zlib1g-dev:arm64 gtk2-engines:arm64)

@@ -1,5 +1,6 @@
-// HEIF, AVIF, raw camera and JPEG XL files, read by the modules over libheif, LibRaw and libjxl, on
-// the files that tests/write_picture.cpp wrote into QUILLFEN_PICTURES.
+// HEIF, AVIF, raw camera and JPEG XL files, and SVG drawings, read by the modules over libheif,
+// LibRaw, libjxl and librsvg, on the files that tests/write_picture.cpp and
+// tests/pictures/make_pictures.sh wrote into QUILLFEN_PICTURES.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -208,7 +209,8 @@ TEST_P(Module, StopsWhenTheReadingIsCancelled) {
 INSTANTIATE_TEST_SUITE_P(Each, Module,
                          ::testing::Values(ModuleCase{"quillfen-heif.so", "stored-64x48.heic"},
                                            ModuleCase{"quillfen-raw.so", "preview-first.dng"},
-                                           ModuleCase{"quillfen-jxl.so", "stored-64x48.jxl"}),
+                                           ModuleCase{"quillfen-jxl.so", "stored-64x48.jxl"},
+                                           ModuleCase{"quillfen-svg.so", "drawn-extent.svg"}),
                          [](const auto& param_info) {
                            std::string name = param_info.param.module;
                            for (char& c : name) {

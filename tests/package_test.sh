@@ -72,8 +72,8 @@ deb="$out/quillfen_${version}_$arch.deb"
 lintian --fail-on error,warning "$changes" >"$work/lintian" 2>&1 || fail "lintian: $(cat "$work/lintian")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-# libheif, LibRaw and libjxl from the reader modules.
-for library in libgtk2.0-0 libglib2.0-0 libc6 libstdc++6 libheif1 libraw20 libjxl0.7; do
+# libheif, LibRaw, libjxl and librsvg from the reader modules.
+for library in libgtk2.0-0 libglib2.0-0 libc6 libstdc++6 libheif1 libraw20 libjxl0.7 librsvg2-2; do
   grep -q "$library (" <<<"$depends" || fail "no dependency on $library: $depends"
 done
 grep -qw fonts-liberation <<<"$depends" || fail "no dependency on the captions' font: $depends"
@@ -86,7 +86,8 @@ grep -qwE 'heif-gdk-pixbuf|libavif-gdk-pixbuf' <<<"$recommends" &&
   fail "maintainer $(dpkg-deb -f "$deb" Maintainer)"
 [ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "a homepage that does not exist"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for module in quillfen-heif.so quillfen-raw.so quillfen-jxl.so quillfen-window quillfen-sizes; do
+for module in quillfen-heif.so quillfen-raw.so quillfen-jxl.so quillfen-svg.so quillfen-window \
+  quillfen-sizes; do
   grep -qxF "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quillfen/$module" <<<"$contents" ||
     fail "$module is not in the package"
 done

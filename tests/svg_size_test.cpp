@@ -94,7 +94,7 @@ const std::string kLongComment = "<!--" + Repeated("A comment before the drawing
 
 // `folder` holds the file of an outside entity.
 std::vector<SvgCase> Cases(const std::string& folder) {
-  return {
+  std::vector<SvgCase> cases = {
       // Units: 96 pixels to the inch.
       {"pixels.svg", Svg("width=\"100px\" height=\"50\""), Size{100, 50}},
       {"inches.svg", Svg("width=\"8in\" height=\"1in\""), Size{768, 96}},
@@ -239,6 +239,28 @@ std::vector<SvgCase> Cases(const std::string& folder) {
        Gzip("<!--", Repeated(" ", 1024 * 1024), 64, "-->" + Svg("width=\"11\" height=\"12\"")),
        Failure::kSizeNeedsWholeFile, false},
   };
+#if QUILLFEN_SVG_READER
+  // A root that leaves the size open: the extent of what is drawn, rounded up (gdk-pixbuf's
+  // loader rounds it to the nearest pixel: 20x10, 5x3), per cent of a viewport of one pixel.
+  std::vector<SvgCase> drawn = {
+      {"drawn-extent.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect x=\"3.2\" y=\"1\" width=\"20.3\" "
+       "height=\"10.1\"/></svg>",
+       Size{21, 11}},
+      {"drawn-per-cent.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect x=\"3\" width=\"520%\" "
+       "height=\"330%\"/></svg>",
+       Size{6, 4}},
+      {"drawn-stroke.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\"><line x2=\"10.5\" stroke=\"black\" "
+       "stroke-width=\"2.2\"/></svg>",
+       Size{11, 3}},
+      {"draws-nothing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>",
+       Failure::kDamagedHeader},
+  };
+  cases.insert(cases.end(), drawn.begin(), drawn.end());
+#endif
+  return cases;
 }
 
 class SvgFiles : public ::testing::Test {

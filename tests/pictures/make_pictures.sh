@@ -124,6 +124,9 @@ printf '<svg xmlns="http://www.w3.org/2000/svg" width="70" height="50"/>\n' >pic
 gzip -c picture.svg >picture.svgz
 printf '<svg xmlns="http://www.w3.org/2000/svg" width="70" height="50">' >large-sized.svg
 truncate -s 8M large-sized.svg
+# A drawing whose root leaves its size to the extent of what it draws.
+printf '<svg xmlns="http://www.w3.org/2000/svg"><rect width="20.3" height="10.1"/></svg>\n' \
+  >drawn-extent.svg
 printf '<svg xmlns="http://www.w3.org/2000/svg">' >large.svg
 truncate -s 8M large.svg
 
