@@ -125,8 +125,9 @@ std::optional<SizeOrFailure> Ours(const OpenFile& file) {
 // reader of ours knows (ICNS, ANI, QTIF and what other loaders are installed), which it reads at
 // a few times the cost of a reader of ours (a loader made and fed for each file): its
 // TIFF and WebP loaders read a whole file before they tell the size, its PNG loader the
-// metadata before the image data, its XPM loader copies the file into a temporary one, and its
-// PNM and TGA loaders warn on standard error about files they read.
+// metadata before the image data, its XPM loader copies the file into a temporary one, its PNM
+// and TGA loaders warn on standard error about files they read, and its ICO and BMP loaders
+// believe the lengths that a damaged header claims (gigabytes).
 constexpr std::array kFormats = {
     // libheif, LibRaw and libjxl, in modules loaded on first need; a missing module reads no
     // HEIF or JPEG XL file, and no file that is surely raw.

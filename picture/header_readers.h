@@ -49,8 +49,8 @@ SizeOrFailure ReadXpm(const ReadAt& read, std::uint64_t file_size);
 bool StartsLikeIco(std::span<const std::uint8_t> head);
 SizeOrFailure ReadIco(const ReadAt& read, std::uint64_t file_size);
 
-// A GIF file (GIF87a, GIF89a): its logical screen's size; a side that the screen leaves at 0 is
-// the first picture's.
+// A GIF file ("GIF8", then 7a or 9a): its logical screen's size; a side that the screen leaves at
+// 0 is the first picture's.
 bool StartsLikeGif(std::span<const std::uint8_t> head);
 SizeOrFailure ReadGif(const ReadAt& read);
 

@@ -100,9 +100,7 @@ SizeOrFailure ReadIco(const ReadAt& read, std::uint64_t file_size) {
   return AsShown(best_width, best_height, 1);
 }
 
-bool StartsLikeGif(std::span<const std::uint8_t> head) {
-  return StartsWith(head, "GIF87a") || StartsWith(head, "GIF89a");
-}
+bool StartsLikeGif(std::span<const std::uint8_t> head) { return StartsWith(head, "GIF8"); }
 
 namespace {
 
@@ -150,7 +148,11 @@ std::optional<Extent> FirstGifPicture(const ReadAt& read, std::uint8_t screen_fl
 
 SizeOrFailure ReadGif(const ReadAt& read) {
   std::array<std::uint8_t, kGifHeaderBytes> header;
-  if (!ReadExactly(read, 0, header)) return Failure::kDamagedHeader;
+  // The versions: 87a and 89a.
+  if (!ReadExactly(read, 0, header) ||
+      !(StartsWith(header, "GIF87a") || StartsWith(header, "GIF89a"))) {
+    return Failure::kDamagedHeader;
+  }
   std::uint64_t width = LittleEndian16(&header[6]);
   std::uint64_t height = LittleEndian16(&header[8]);
   if (width == 0 || height == 0) {
@@ -179,10 +181,9 @@ bool KnownBmpInfoLength(std::uint32_t length) {
 
 }  // namespace
 
-bool StartsLikeBmp(std::span<const std::uint8_t> head) {
-  return head.size() >= kBmpFileHeaderBytes + 4 && StartsWith(head, "BM") &&
-         KnownBmpInfoLength(LittleEndian32(&head[kBmpFileHeaderBytes]));
-}
+// Every file that starts "BM" is read here, never by gdk-pixbuf's loader, which believes the
+// length a damaged header claims (a gigabyte for a file of 169 bytes).
+bool StartsLikeBmp(std::span<const std::uint8_t> head) { return StartsWith(head, "BM"); }
 
 SizeOrFailure ReadBmp(const ReadAt& read) {
   std::array<std::uint8_t, kBmpFileHeaderBytes + kLongestInfoBytes> header{};

@@ -10,14 +10,10 @@ build=$(realpath "$1")
 shift
 source "$here/deps.sh"
 install_missing_packages "${CORPUS_PACKAGES[@]}"
-# By default the folders of the README's table; more may be named (the SVG files of
-# /usr/share/openclipart/svg, /usr/share/icons/breeze and /usr/share/gimp, about 10 000 more, take
-# rsvg-convert hours on two busy cores).
+# By default every picture that the machine's packages put under /usr/share, and the X bitmaps
+# (about 50 000 files, 19 000 of them SVG: under ten minutes on two quiet cores).
 if [ $# -eq 0 ]; then
-  set -- /usr/share/backgrounds /usr/share/desktop-base /usr/share/pixmaps \
-    /usr/share/icons/Adwaita /usr/share/icons/gnome /usr/share/icons/hicolor \
-    /usr/share/icons/oxygen /usr/share/icons/Tango /usr/share/openclipart/png /usr/share/games \
-    /usr/share/tuxpaint /usr/include/X11/bitmaps
+  set -- /usr/share /usr/include/X11/bitmaps
 fi
 folders=()
 for folder in "$@"; do
