@@ -224,6 +224,10 @@ check_dialogs() {
   start_program
   wait_for "Orca to read the first field" said_exactly 'Выбранное значение dpi при печати text.'
   xdotool type abc
+  # Orca reads the field's line once it has taken in all that was typed: a Tab while it is still
+  # busy with the typing can reach it before the focus moves, and it then keeps the first field
+  # as the focus (a user waits to hear what was typed, as here).
+  press_and_hear KP_Up 'abc'
   tab_to 'Размер фотографии по горизонтали text.'
   tab_to 'Размер фотографии по вертикали text.'
   tab_to 'Рассчитать push button.'
