@@ -41,7 +41,7 @@ void Announcement::Say(std::string_view text) {
   Show(std::string(text));
 }
 
-void Announcement::ActiveChanged(GtkWidget* window, GParamSpec*, gpointer self) {
+void Announcement::ActiveChanged(GtkWidget* window, gpointer /*property*/, gpointer self) {
   Dispatch([window, self] {
     auto& announcement = *static_cast<Announcement*>(self);
     if (!gtk_window_is_active(GTK_WINDOW(window))) return;

@@ -9,7 +9,6 @@
 #include <string_view>
 
 typedef struct _GtkWidget GtkWidget;
-typedef struct _GParamSpec GParamSpec;
 typedef void* gpointer;
 typedef unsigned long gulong;
 
@@ -30,7 +29,8 @@ class Announcement {
   void Say(std::string_view text);
 
  private:
-  static void ActiveChanged(GtkWidget* window, GParamSpec*, gpointer self);
+  // A "notify::is-active" handler; the property's description is not needed.
+  static void ActiveChanged(GtkWidget* window, gpointer property, gpointer self);
   void Show(const std::string& text);
 
   GtkWidget* window_ = nullptr;
