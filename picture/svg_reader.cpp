@@ -4,10 +4,12 @@
 #include <librsvg/rsvg.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "picture/reader_module.h"
@@ -29,21 +31,21 @@ struct HandleUnref {
 
 // The whole file, read in pieces between which a cancelled reading stops; none when reading
 // fails or the reading is cancelled.
-std::unique_ptr<std::vector<guint8>> ReadDocument(const QuillfenSizeRequest& request) {
-  auto document = std::make_unique<std::vector<guint8>>(request.file_size);
-  for (std::size_t at = 0; at < document->size();) {
-    if (request.cancelled(request.cancelled_data) != 0) return nullptr;
-    const std::size_t wanted = std::min(kPieceBytes, document->size() - at);
-    const ssize_t got = pread(request.fd, document->data() + at, wanted, static_cast<off_t>(at));
+std::optional<std::vector<guint8>> ReadDocument(const QuillfenSizeRequest& request) {
+  std::vector<guint8> document(request.file_size);
+  for (std::size_t at = 0; at < document.size();) {
+    if (request.cancelled(request.cancelled_data) != 0) return std::nullopt;
+    const std::size_t wanted = std::min(kPieceBytes, document.size() - at);
+    const ssize_t got = pread(request.fd, document.data() + at, wanted, static_cast<off_t>(at));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return nullptr;
+    if (got < 0) return std::nullopt;
     if (got == 0) {  // the file is shorter than it was
-      document->resize(at);
+      document.resize(at);
       break;
     }
     at += static_cast<std::size_t>(got);
   }
-  if (request.cancelled(request.cancelled_data) != 0) return nullptr;
+  if (request.cancelled(request.cancelled_data) != 0) return std::nullopt;
   return document;
 }
 
@@ -71,7 +73,7 @@ bool DrawingSize(RsvgHandle* handle, double& width, double& height) {
 
 int ReadSize(const QuillfenSizeRequest* request, int* width, int* height) {
   if (request->file_size > kReadBudget) return kQuillfenTooLarge;
-  const std::unique_ptr<std::vector<guint8>> document = ReadDocument(*request);
+  const std::optional<std::vector<guint8>> document = ReadDocument(*request);
   if (!document) return kQuillfenUnreadable;
   GError* error = nullptr;
   const std::unique_ptr<RsvgHandle, HandleUnref> handle(
