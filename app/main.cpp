@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
                              .other_mode_refusal = sizes::texts::kOnlyWithSizes});
   if (!command_line.error.empty()) {
     // GLib's message repeats the option as given, which may come from a file's name.
-    const std::string refusal =
-        window_texts::CommandLineRefusal(kProgram, terminal::ShownOnTerminal(command_line.error));
+    const std::string refusal = window_texts::CommandLineRefusal(
+        kProgram, terminal::ShownOnTerminal(command_line.error), window_texts::kSeeTheOptions);
     std::fwrite(refusal.data(), 1, refusal.size(), stderr);
     return EXIT_FAILURE;
   }

@@ -17,6 +17,17 @@ void AppendUnicodeEscape(std::string& out, gunichar c) {
 
 }  // namespace
 
+std::size_t Columns(std::string_view text) {
+  std::size_t columns = 0;
+  ForEachCharacter(
+      text, [&columns](unsigned char) { ++columns; },
+      [&columns](gunichar c, std::string_view) {
+        if (g_unichar_iszerowidth(c)) return;
+        columns += g_unichar_iswide(c) ? 2 : 1;
+      });
+  return columns;
+}
+
 void AppendByteEscape(std::string& out, unsigned char byte) {
   out.append("\\x").push_back(kHexDigits[byte >> 4]);
   out.push_back(kHexDigits[byte & 0xF]);

@@ -46,6 +46,10 @@ void ForEachCharacter(std::string_view text, Byte byte, Character character) {
   }
 }
 
+// How many columns a terminal gives a text: a wide character two, a combining one none, a byte
+// that is not UTF-8 one.
+std::size_t Columns(std::string_view text);
+
 // "\xHH"
 void AppendByteEscape(std::string& out, unsigned char byte);
 // \t, \n, \r and \\ as such; true when `byte` was one of them.

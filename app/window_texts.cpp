@@ -86,10 +86,14 @@ std::string VersionLine(std::string_view program, std::string_view version) {
   return std::string(program).append(" ").append(version);
 }
 
-std::string CommandLineRefusal(std::string_view program, std::string_view error) {
-  std::string refusal(program);
-  refusal.append(": ").append(error).append("\nRun '").append(program);
-  return refusal.append(" --help' to see the options.\n");
+std::string CommandLineRefusal(std::string_view program, std::string_view error,
+                               std::string_view see_the_options) {
+  return std::string(program)
+      .append(": ")
+      .append(error)
+      .append("\n")
+      .append(see_the_options)
+      .append("\n");
 }
 
 }  // namespace window_texts

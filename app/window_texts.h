@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/language.h"
 #include "picture/picture_size.h"
 
 namespace window_texts {
@@ -70,7 +71,11 @@ inline constexpr std::string_view kCommandLineSummary =
     "picture counts.\n\n"
     "With --sizes, prints the sizes of many pictures on the terminal instead, and opens no\n"
     "window (see quillfen --sizes --help).";
-inline constexpr std::string_view kVersionHelp = "Show the program's version and exit";
+// The terminal mode shows these two translated (app/language.h).
+inline constexpr std::string_view kVersionHelp =
+    language::Translatable("Show the program's version and exit");
+inline constexpr std::string_view kSeeTheOptions =
+    language::Translatable("Run 'quillfen --help' to see the options.");
 
 // Why a picture file gave no size, in the message's words: one of the texts above.
 std::string_view FailureReason(picture::Failure failure);
@@ -79,7 +84,8 @@ std::string PictureNotReadMessage(std::string_view file_name, std::string_view r
 // "quillfen 0.0.0.2"
 std::string VersionLine(std::string_view program, std::string_view version);
 // "quillfen: Unknown option --size\nRun 'quillfen --help' to see the options.\n"
-std::string CommandLineRefusal(std::string_view program, std::string_view error);
+std::string CommandLineRefusal(std::string_view program, std::string_view error,
+                               std::string_view see_the_options);
 
 // "Размер печатаемого снимка: 17 см x 13 см"
 std::string WholeSizeLine(std::string_view width, std::string_view height);

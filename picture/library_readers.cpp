@@ -31,9 +31,8 @@ bool HasAt(std::span<const std::uint8_t> head, std::size_t at, std::string_view 
 // A program installed among the modules (each mode's own) finds them beside itself.
 std::atomic<bool> modules_beside_program = false;
 
-// The program's own file: from /proc, or where there is none (a chroot, a small container) from
-// the path that it was started by, which the kernel keeps for the program (the one command starts
-// the mode's program by its whole path).
+}  // namespace
+
 std::string ProgramFile() {
   std::array<char, PATH_MAX> program;
   const ssize_t length = readlink("/proc/self/exe", program.data(), program.size());
@@ -44,6 +43,8 @@ std::string ProgramFile() {
   if (started_by == nullptr || realpath(started_by, program.data()) == nullptr) return {};
   return program.data();
 }
+
+namespace {
 
 std::string ModuleFolder() {
   const std::string path = ProgramFile();

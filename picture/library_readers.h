@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "picture/picture_size.h"
 #include "picture/tiff_directory.h"
@@ -17,6 +18,11 @@ namespace picture {
 // For a program installed in the modules' own folder (LIBDIR/quillfen) rather than in BINDIR:
 // the modules are then looked for beside it. Called before the first file is read.
 void FindModulesBesideProgram();
+
+// The running program's own file: from /proc, or where there is none (a chroot, a small
+// container) from the path that it was started by, which the kernel keeps for the program (the
+// one command starts the mode's program by its whole path). Empty when neither is known.
+std::string ProgramFile();
 
 // Whether the first bytes begin an ISO base media file of a HEIF brand (HEIC, AVIF and others
 // that libheif reads). Canon's CR3 raw files are of the same family and are not HEIF.

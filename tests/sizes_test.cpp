@@ -294,9 +294,9 @@ TEST_F(Walking, ReportsAFolderThatCannotBeReadOrEntered) {
   chmod("top/unentered", 0700);
   EXPECT_EQ(said,
             "top/a.jpg\n"
-            "top/closed (Нет прав на чтение этой папки.)\n"
-            "top/unentered (Нет прав на вход в эту папку: её файлы не прочитать.)\n"
-            "top/closed (named) (Нет прав на чтение этой папки.)\n");
+            "top/closed (No permission to read this folder.)\n"
+            "top/unentered (No permission to enter this folder: its files cannot be read.)\n"
+            "top/closed (named) (No permission to read this folder.)\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/language.h"
 #include "app/sizes/texts.h"
 #include "app/window_texts.h"
 
@@ -46,6 +47,8 @@ Request ParseRequest(int argc, char** argv, std::string_view version) {
   const std::string summary(texts::kSummary);
   GOptionContext* context = g_option_context_new(parameters.c_str());
   g_option_context_set_summary(context, summary.c_str());
+  // The texts of the help, the summary and the options' descriptions, in the run's language.
+  g_option_context_set_translation_domain(context, language::kDomain);
   g_option_context_add_main_entries(context, entries, nullptr);
   // GOption takes its words out of the vector it is given, which stays the caller's.
   std::vector<char*> words(argv, argv + argc);
@@ -74,8 +77,11 @@ Request ParseRequest(int argc, char** argv, std::string_view version) {
   request.one_file_system = one_file_system;
   request.tsv = tsv;
   request.json = json;
-  if (request.error.empty() && tsv && json) request.error = texts::kTsvAndJson;
-  if (request.error.empty() && request.names.empty()) request.error = texts::kNothingNamed;
+  if (request.error.empty() && tsv && json)
+    request.error = language::Translated(texts::kTsvAndJson);
+  if (request.error.empty() && request.names.empty()) {
+    request.error = language::Translated(texts::kNothingNamed);
+  }
   return request;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/language.h"
 #include "app/sizes/texts.h"
 
 namespace sizes {
@@ -147,10 +148,7 @@ std::string JsonLine(const Record& record) {
 }
 
 Table::Table(std::string_view doubled_dpi, unsigned columns)
-    : precise_(columns >= kPreciseColumns),
-      doubled_heading_(std::string(texts::kDoubledHeadingStart)
-                           .append(doubled_dpi)
-                           .append(texts::kDoubledHeadingEnd)) {
+    : precise_(columns >= kPreciseColumns), doubled_heading_(texts::DoubledHeading(doubled_dpi)) {
   // Room from the start for an ordinary picture's values ("4032 x 3024", "12.192768",
   // "34 x 25"; the precise size's widest), so that the columns seldom move.
   widths_ = {11, 9, 7};
@@ -159,12 +157,13 @@ Table::Table(std::string_view doubled_dpi, unsigned columns)
 }
 
 std::string Table::Headings() {
-  std::vector<std::string> cells = {std::string(texts::kPixelsHeading),
-                                    std::string(texts::kMegapixelsHeading),
-                                    std::string(texts::kWholeHeading)};
-  if (precise_) cells.emplace_back(texts::kPreciseHeading);
+  using language::Translated;
+  std::vector<std::string> cells = {Translated(texts::kPixelsHeading),
+                                    Translated(texts::kMegapixelsHeading),
+                                    Translated(texts::kWholeHeading)};
+  if (precise_) cells.emplace_back(Translated(texts::kPreciseHeading));
   cells.push_back(doubled_heading_);
-  cells.emplace_back(texts::kNameHeading);
+  cells.emplace_back(Translated(texts::kNameHeading));
   return Row(std::move(cells));
 }
 
@@ -180,8 +179,9 @@ std::string Table::Line(const Record& record) {
 std::string Table::Row(std::vector<std::string> cells) {
   std::string row;
   for (std::size_t i = 0; i < widths_.size(); ++i) {
-    widths_[i] = std::max(widths_[i], cells[i].size());
-    row.append(cells[i]).append(widths_[i] - cells[i].size() + 2, ' ');
+    const std::size_t columns = terminal::Columns(cells[i]);
+    widths_[i] = std::max(widths_[i], columns);
+    row.append(cells[i]).append(widths_[i] - columns + 2, ' ');
   }
   return row.append(cells.back()).append("\n");
 }

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
@@ -29,11 +28,13 @@
 #include <variant>
 #include <vector>
 
+#include "app/language.h"
 #include "app/sizes/command_line.h"
 #include "app/sizes/record.h"
 #include "app/sizes/texts.h"
 #include "app/sizes/walk.h"
 #include "app/window_texts.h"
+#include "calc/errors.h"
 #include "calc/extended_math.h"
 #include "picture/library_messages.h"
 
@@ -74,11 +75,19 @@ constexpr int kRefused = 2;  // the command line, the resolution, or the output
 [[noreturn]] void WriteErrorExit(std::string_view program, int error) {
   const std::string line = std::string(program)
                                .append(": ")
-                               .append(texts::kWriteError)
+                               .append(language::Translated(texts::kWriteError))
+                               .append(": ")
                                .append(std::strerror(error))
                                .append("\n");
   [[maybe_unused]] const ssize_t said = write(STDERR_FILENO, line.data(), line.size());
   std::_Exit(kRefused);
+}
+
+// Says why the run cannot start; the exit status.
+int Refuse(std::string_view program, std::string_view why) {
+  const std::string refusal = std::string(program).append(": ").append(why).append("\n");
+  std::fwrite(refusal.data(), 1, refusal.size(), stderr);
+  return kRefused;
 }
 
 // Writes all of `text`, unless an ending signal arrives first; then false is returned. Texts of
@@ -215,7 +224,9 @@ std::string SizesRun::Complaint(const std::string& name, std::string_view reason
 }
 
 Outcome SizesRun::Answer(const Job& job) const {
-  if (!job.failure.empty()) return {.complaint = Complaint(job.name, job.failure)};
+  if (!job.failure.empty()) {
+    return {.complaint = Complaint(job.name, language::Translated(job.failure))};
+  }
   std::string library_message;
   const picture::SizeOrFailure result =
       job.folder ? picture::ReadSizeAt(job.folder->fd(), job.entry, job.follow_link, nullptr,
@@ -231,7 +242,7 @@ Outcome SizesRun::Answer(const Job& job) const {
   const picture::Failure failure = std::get<picture::Failure>(result);
   // A folder's other files are passed over in silence.
   if (!job.named && failure == picture::Failure::kNotAPicture) return {};
-  std::string reason(window_texts::FailureReason(failure));
+  std::string reason(language::Translated(texts::FailureReason(failure)));
   if (!library_message.empty())
     reason.append(" (").append(ShownOnTerminal(library_message)).append(")");
   return {.complaint = Complaint(job.name, reason)};
@@ -249,10 +260,11 @@ Outcome SizesRun::AnswerCaught(const Job& job) const {
   } catch (...) {
   }
   // Even the line could not be made: the reason alone, from memory that is there already.
-  return {.complaint = std::string(program_)
-                           .append(": ")
-                           .append(window_texts::FailureReason(picture::Failure::kUnreadable))
-                           .append("\n")};
+  return {.complaint =
+              std::string(program_)
+                  .append(": ")
+                  .append(language::Translated(texts::FailureReason(picture::Failure::kUnreadable)))
+                  .append("\n")};
 }
 
 void SizesRun::Walker() {
@@ -303,16 +315,9 @@ void SizesRun::ClearProgress() {
 }
 
 void SizesRun::ShowProgress(const Progress& progress) {
-  std::string line = std::string("\r\x1b[K").append(std::to_string(progress.written));
-  if (progress.walked) {
-    line.append(texts::kProgressOf)
-        .append(std::to_string(progress.found))
-        .append(texts::kProgressEnd);
-  } else {
-    line.append(texts::kProgressFoundSoFarStart)
-        .append(std::to_string(progress.found))
-        .append(texts::kProgressFoundSoFarEnd);
-  }
+  const std::string line =
+      std::string("\r\x1b[K")
+          .append(texts::ProgressLine(progress.written, progress.found, progress.walked));
   progress_shown_ = WriteWhole(STDERR_FILENO, line, program_);
 }
 
@@ -491,13 +496,12 @@ int Main(int argc, char** argv, std::string_view program, std::string_view versi
   const bool output_closed = fcntl(STDOUT_FILENO, F_GETFD) == -1;
   terminal::KeepStandardStreamsOpen(STDIN_FILENO, STDERR_FILENO);
   if (output_closed) WriteErrorExit(program, EBADF);
-  // The locale's character set, as GTK sets it for the window: GLib writes the help in it. The
-  // number texts do not depend on the locale.
-  std::setlocale(LC_ALL, "");
+  language::UseLocaleLanguage();
   const Request request = ParseRequest(argc, argv, version);
   if (!request.error.empty()) {
     const std::string refusal =
-        window_texts::CommandLineRefusal(program, ShownOnTerminal(request.error));
+        window_texts::CommandLineRefusal(program, ShownOnTerminal(request.error),
+                                         language::Translated(window_texts::kSeeTheOptions));
     std::fwrite(refusal.data(), 1, refusal.size(), stderr);
     return kRefused;
   }
@@ -509,11 +513,10 @@ int Main(int argc, char** argv, std::string_view program, std::string_view versi
   Record probe;
   try {
     probe = RecordOf({}, request.resolution, picture::Size{.width = 1, .height = 1});
-  } catch (const std::exception& error) {
-    const std::string refusal =
-        std::string(program).append(": ").append(ShownOnTerminal(error.what())).append("\n");
-    std::fwrite(refusal.data(), 1, refusal.size(), stderr);
-    return kRefused;
+  } catch (const calc::ConversionError&) {
+    return Refuse(program, texts::NotANumber(request.resolution));
+  } catch (const calc::FloatOverflowError&) {
+    return Refuse(program, texts::TooLarge(request.resolution));
   }
   if (!SetUpSignals()) {
     std::fprintf(stderr, "%s: %s\n", std::string(program).c_str(), std::strerror(errno));

@@ -1,12 +1,21 @@
 // The texts of the terminal mode: its options and their help, its refusals, the table's headings,
-// the names of the fields in tab-separated and JSON records, and the progress line. A picture
-// that gives no size is reported with the window's own reasons (app/window_texts.h).
+// the names of the fields in tab-separated and JSON records, the reasons a picture or a folder
+// gave nothing, and the progress line. Those for a person are English and marked Translatable:
+// they are shown translated (app/language.h). The names of the fields are for programs and stay
+// as they are.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
+#include "app/language.h"
+#include "picture/picture_size.h"
+
 namespace sizes::texts {
+
+using language::Translatable;
 
 struct Option {
   std::string_view name;  // without "--"
@@ -16,30 +25,37 @@ struct Option {
 };
 
 inline constexpr Option kSizes{
-    .name = "sizes", .help = "Print the pictures' print sizes on the terminal; no window"};
-inline constexpr Option kDpi{.name = "dpi",
-                             .argument = "DPI",
-                             .help = "With --sizes: the print resolution (300 unless given)"};
+    .name = "sizes",
+    .help = Translatable("Print the pictures' print sizes on the terminal; no window")};
+inline constexpr Option kDpi{
+    .name = "dpi",
+    .argument = Translatable("DPI"),
+    .help = Translatable("With --sizes: the print resolution (300 unless given)")};
 inline constexpr Option kRecursive{
-    .name = "recursive", .short_name = 'r', .help = "With --sizes: walk the folders' folders too"};
-inline constexpr Option kFollow{.name = "follow",
-                                .short_name = 'L',
-                                .help = "With --sizes: follow symbolic links met in folders too"};
+    .name = "recursive",
+    .short_name = 'r',
+    .help = Translatable("With --sizes: walk the folders' folders too")};
+inline constexpr Option kFollow{
+    .name = "follow",
+    .short_name = 'L',
+    .help = Translatable("With --sizes: follow symbolic links met in folders too")};
 inline constexpr Option kOneFileSystem{
     .name = "one-file-system",
     .short_name = 'x',
-    .help = "With --sizes: stay on the named folders' file systems"};
-inline constexpr Option kTsv{.name = "tsv",
-                             .help = "With --sizes: tab-separated values, even on a terminal"};
-inline constexpr Option kJson{.name = "json", .help = "With --sizes: one JSON object a line"};
+    .help = Translatable("With --sizes: stay on the named folders' file systems")};
+inline constexpr Option kTsv{
+    .name = "tsv", .help = Translatable("With --sizes: tab-separated values, even on a terminal")};
+inline constexpr Option kJson{.name = "json",
+                              .help = Translatable("With --sizes: one JSON object a line")};
 inline constexpr std::array kOptions = {kSizes,         kDpi, kRecursive, kFollow,
                                         kOneFileSystem, kTsv, kJson};
 
-// Appended to the name of one of these options given without --sizes.
+// Appended to the name of one of these options given without --sizes: the window's refusal,
+// which is English.
 inline constexpr std::string_view kOnlyWithSizes = " works only with --sizes";
 
-inline constexpr std::string_view kParameters = "--sizes PICTURE|FOLDER…";
-inline constexpr std::string_view kSummary =
+inline constexpr std::string_view kParameters = Translatable("--sizes PICTURE|FOLDER…");
+inline constexpr std::string_view kSummary = Translatable(
     "Prints the sizes of pictures, one record each, without opening a window: the width and\n"
     "height in pixels as the picture is shown, its megapixels, and its printed size in whole\n"
     "centimetres, to 15 digits and at twice the resolution, with the window's digits.\n"
@@ -51,9 +67,10 @@ inline constexpr std::string_view kSummary =
     "values after a line of headings. A picture that gives no size is named on standard error\n"
     "with the reason, and so is a folder or an entry that cannot be read or entered.\n"
     "Exit status: 0 when every picture gave a size and every folder was walked, 1 when not,\n"
-    "2 when the command line or the resolution is refused or the output cannot be written.";
-inline constexpr std::string_view kTsvAndJson = "--tsv and --json do not go together";
-inline constexpr std::string_view kNothingNamed = "--sizes needs a picture or a folder";
+    "2 when the command line or the resolution is refused or the output cannot be written.");
+inline constexpr std::string_view kTsvAndJson = Translatable("--tsv and --json do not go together");
+inline constexpr std::string_view kNothingNamed =
+    Translatable("--sizes needs a picture or a folder");
 
 // The fields of a record, in the order of the tab-separated values; the same names in JSON.
 inline constexpr std::array<std::string_view, 11> kFieldNames = {"name",
@@ -70,36 +87,45 @@ inline constexpr std::array<std::string_view, 11> kFieldNames = {"name",
 // The JSON field beside "name" that holds a name's bytes in base64 when they are not UTF-8.
 inline constexpr std::string_view kNameBytesField = "name_bytes";
 
-// The table's headings, short enough for 80 columns. The doubled resolution's column is
-// "at " + dpi + " dpi", after the whole size's "cm".
-inline constexpr std::string_view kPixelsHeading = "pixels";
-inline constexpr std::string_view kMegapixelsHeading = "MP";
-inline constexpr std::string_view kWholeHeading = "cm";
-inline constexpr std::string_view kPreciseHeading = "precise cm";
-inline constexpr std::string_view kDoubledHeadingStart = "at ";
-inline constexpr std::string_view kDoubledHeadingEnd = " dpi";
-inline constexpr std::string_view kNameHeading = "picture";
+// The table's headings, short enough for 80 columns; the doubled resolution's column follows the
+// whole size's "cm".
+inline constexpr std::string_view kPixelsHeading = Translatable("pixels");
+inline constexpr std::string_view kMegapixelsHeading = Translatable("MP");
+inline constexpr std::string_view kWholeHeading = Translatable("cm");
+inline constexpr std::string_view kPreciseHeading = Translatable("precise cm");
+inline constexpr std::string_view kNameHeading = Translatable("picture");
 inline constexpr std::string_view kTimes = " x ";
+// "at 600 dpi"
+std::string DoubledHeading(std::string_view dpi);
 
-// Why a folder met in a walk, or an entry of one, was not walked: in Russian, as the window's
-// reasons for a file.
-inline constexpr std::string_view kFolderNotReadable = "Нет прав на чтение этой папки.";
+// Why a picture file gave no size: the window's reasons (app/window_texts.h), which are their
+// Russian translations.
+std::string_view FailureReason(picture::Failure failure);
+
+// Why a folder met in a walk, or an entry of one, was not walked.
+inline constexpr std::string_view kFolderNotReadable =
+    Translatable("No permission to read this folder.");
 inline constexpr std::string_view kFolderNotEntered =
-    "Нет прав на вход в эту папку: её файлы не прочитать.";
-inline constexpr std::string_view kFolderUnreadable = "Папку не удалось прочитать.";
+    Translatable("No permission to enter this folder: its files cannot be read.");
+inline constexpr std::string_view kFolderUnreadable = Translatable("The folder could not be read.");
 inline constexpr std::string_view kTooManyOpen =
-    "Папку не удалось открыть: открыто слишком много файлов.";
-inline constexpr std::string_view kEntryNoPermission = "Нет прав узнать, что это: файл или папка.";
-inline constexpr std::string_view kEntryUnknown = "Не удалось узнать, что это: файл или папка.";
+    Translatable("The folder could not be opened: too many files are open.");
+inline constexpr std::string_view kEntryNoPermission =
+    Translatable("No permission to find out whether this is a file or a folder.");
+inline constexpr std::string_view kEntryUnknown =
+    Translatable("Could not find out whether this is a file or a folder.");
+
+// A resolution that cannot be worked with: `resolution` is shown as given, made safe for a
+// terminal. "--dpi: "abc" is not a number"
+std::string NotANumber(std::string_view resolution);
+// "--dpi: "9e307" is too large"
+std::string TooLarge(std::string_view resolution);
 
 // Standard output that cannot be written: "quillfen: write error: No space left on device".
-inline constexpr std::string_view kWriteError = "write error: ";
+inline constexpr std::string_view kWriteError = Translatable("write error");
 
 // The progress line: "1200 files read, 5000 found so far" while the walk goes on, then
 // "1200 of 5000 files read".
-inline constexpr std::string_view kProgressFoundSoFarStart = " files read, ";
-inline constexpr std::string_view kProgressFoundSoFarEnd = " found so far";
-inline constexpr std::string_view kProgressOf = " of ";
-inline constexpr std::string_view kProgressEnd = " files read";
+std::string ProgressLine(std::size_t read, std::size_t found, bool walked);
 
 }  // namespace sizes::texts

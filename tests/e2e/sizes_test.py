@@ -12,6 +12,7 @@ import fcntl
 import json
 import os
 import pty
+import re
 import resource
 import select
 import shutil
@@ -23,6 +24,10 @@ import tempfile
 import termios
 
 case, program, pictures = sys.argv[1], sys.argv[2], sys.argv[3]
+# The cases run in an English locale unless they choose another.
+for variable in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+    os.environ.pop(variable, None)
+os.environ["LANG"] = "C.UTF-8"
 emulator = os.environ.get("QUILLFEN_EMULATOR", "").split()
 work = tempfile.mkdtemp()
 
@@ -48,16 +53,17 @@ WINDOW_TEXTS = {
 }
 
 REASONS = {
-    "not a picture": "Это не изображение, или изображение в формате, который не удаётся прочитать.",
-    "no such file": "Такого файла нет.",
-    "no permission": "Нет прав на чтение этого файла.",
-    "not local": "Это не файл этого компьютера: открываются только локальные файлы.",
-    "malformed": "Адрес файла записан с ошибкой.",
-    "damaged": "Заголовок изображения повреждён: файл испорчен или записан не до конца.",
-    "not a file": "Это не файл, а папка, устройство или канал: такое не открывается.",
-    "whole file": "Размер этого изображения не узнать, не прочитав весь файл, а файл слишком велик.",
-    "folder not readable": "Нет прав на чтение этой папки.",
-    "folder not entered": "Нет прав на вход в эту папку: её файлы не прочитать.",
+    "not a picture": "This is not a picture, or a picture in a format that cannot be read.",
+    "no such file": "There is no such file.",
+    "no permission": "No permission to read this file.",
+    "not local": "This is not a file on this computer: only local files are opened.",
+    "malformed": "The file's address is malformed.",
+    "damaged": "The picture's header is damaged: the file is corrupt or was not written to the end.",
+    "not a file": "This is not a file but a folder, a device or a pipe: such things are not opened.",
+    "whole file": "This picture's size cannot be known without reading the whole file, and the "
+                  "file is too large.",
+    "folder not readable": "No permission to read this folder.",
+    "folder not entered": "No permission to enter this folder: its files cannot be read.",
 }
 
 
@@ -355,7 +361,7 @@ def check_terminal_safe(what, output):
         fail(f"{what}: a reordering mark reached the terminal")
 
 
-def on_terminal(arguments, cwd=None, columns=80):
+def on_terminal(arguments, cwd=None, columns=80, env=None, prefix=()):
     """Runs the program with a terminal `columns` wide for its standard streams; its status and
     all it wrote."""
     pid, master = pty.fork()
@@ -363,7 +369,8 @@ def on_terminal(arguments, cwd=None, columns=80):
         fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
         if cwd:
             os.chdir(cwd)
-        os.execvp(command()[0], command(*arguments))
+        arguments = list(prefix) + command(*arguments)
+        os.execvpe(arguments[0], arguments, env or os.environ)
     output = b""
     while True:
         try:
@@ -380,11 +387,12 @@ def on_terminal(arguments, cwd=None, columns=80):
 
 def check_resolution():
     picture = os.path.join(pictures, "picture.png")
-    for resolution, message in [("abc", '"abc" is an invalid float'),
-                                ("300,5", '"300,5" is an invalid float'),
-                                ("", '"" is an invalid float'),
-                                ("1e400", "Floating point overflow"),
-                                ("9e307", "Floating point overflow")]:
+    for resolution, message in [("abc", '--dpi: "abc" is not a number'),
+                                ("300,5", '--dpi: "300,5" is not a number'),
+                                ("", '--dpi: "" is not a number'),
+                                ("\x1b[31m", '--dpi: "\\x1B[31m" is not a number'),
+                                ("1e400", '--dpi: "1e400" is too large'),
+                                ("9e307", '--dpi: "9e307" is too large')]:
         status, out, err = run("--dpi", resolution, picture)
         expect_eq(f"--dpi {resolution!r}", (status, out, err), (2, b"", f"quillfen: {message}\n"))
     # The command line.
@@ -415,6 +423,164 @@ def check_no_display():
     result = subprocess.run(emulator + [program, "--dpi", "3", "x.png"], capture_output=True, env=env)
     expect_eq("--dpi without --sizes", (result.returncode, result.stderr.decode()),
               (1, "quillfen: --dpi works only with --sizes\nRun 'quillfen --help' to see the options.\n"))
+
+
+def russian_plural(n):
+    """Which of Russian's three plural forms goes with the count n: 1, 21 ...; 2-4, 22-24 ...;
+    the rest."""
+    if n % 10 == 1 and n % 100 != 11:
+        return 0
+    return 1 if 2 <= n % 10 <= 4 and not 12 <= n % 100 <= 14 else 2
+
+
+# What the terminal mode writes in each language, for the same runs. The progress line's words
+# agree with a count: how many were read while the walk goes on, how many there are after.
+LANGUAGES = {
+    "C": {
+        "not a picture": "quillfen: text.jpg: This is not a picture, or a picture in a format "
+                         "that cannot be read.",
+        "folder not readable": "quillfen: closed: No permission to read this folder.",
+        "unknown option": "quillfen: Unknown option --no-such-option",
+        "missing argument": "quillfen: Missing argument for --dpi",
+        "not a number": 'quillfen: --dpi: "abc" is not a number',
+        "too large": 'quillfen: --dpi: "1e400" is too large',
+        "tsv and json": "quillfen: --tsv and --json do not go together",
+        "see the options": "Run 'quillfen --help' to see the options.",
+        "headings": ["pixels", "MP", "cm", "at", "600", "dpi", "picture"],
+        "found so far": lambda read, found:
+            f"{read} file{'' if read == 1 else 's'} read, {found} found so far",
+        "walked": lambda read, found: f"{read} of {found} file{'' if found == 1 else 's'} read",
+    },
+    "ru_RU.UTF-8": {
+        "not a picture": "quillfen: text.jpg: Это не изображение, или изображение в формате, "
+                         "который не удаётся прочитать.",
+        "folder not readable": "quillfen: closed: Нет прав на чтение этой папки.",
+        "unknown option": "quillfen: Неизвестный параметр --no-such-option",
+        "missing argument": "quillfen: Отсутствует аргумент для --dpi",
+        "not a number": "quillfen: --dpi: «abc» — не число",
+        "too large": "quillfen: --dpi: «1e400» — слишком большое значение",
+        "tsv and json": "quillfen: --tsv и --json несовместимы",
+        "see the options": "Запустите «quillfen --help», чтобы увидеть параметры.",
+        "headings": ["пиксели", "Мп", "см", "при", "600", "dpi", "снимок"],
+        "found so far": lambda read, found:
+            ["прочитан {} файл, пока найдено {}", "прочитано {} файла, пока найдено {}",
+             "прочитано {} файлов, пока найдено {}"][russian_plural(read)].format(read, found),
+        "walked": lambda read, found:
+            ["прочитано {} из {} файла", "прочитано {} из {} файлов",
+             "прочитано {} из {} файлов"][russian_plural(found)].format(read, found),
+    },
+}
+
+
+def check_one_language(what, lines, language, given=()):
+    """Every line is in `language`: none has a Cyrillic letter in English; in Russian, each has
+    one, and no English word is left outside what was `given` on the command line, the options,
+    the program's name and the units."""
+    for line in lines:
+        for argument in given:
+            line = line.replace(argument, "")
+        cyrillic = any("\u0400" <= c <= "\u04ff" for c in line)
+        if language == "C" and cyrillic:
+            fail(f"{what}: a Russian line in English: {line!r}")
+        if language != "C" and line.strip():
+            words = re.sub(r"--?[a-z][a-z-]*(=[A-Z]+)?|quillfen|dpi|DPI|JSON|TSV", "", line)
+            english = re.findall(r"[A-Za-z]{2,}", words)
+            if not cyrillic or english:
+                fail(f"{what}: an English line in Russian: {line!r}")
+
+
+def check_language():
+    # Through a pipe and on a terminal, in English and in Russian: the help, the refusals of the
+    # command line and of the resolution, a file that is not a picture, a folder that cannot be
+    # read, and the table's headings.
+    unprivileged = []
+    if os.getuid() == 0:
+        unprivileged = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+        os.chmod(work, 0o755)
+    closed = os.path.join(work, "closed")
+    os.makedirs(closed, mode=0)
+    shutil.copy(os.path.join(pictures, "text.jpg"), work)
+    shutil.copy(os.path.join(pictures, "picture.png"), work)
+    for language, texts in LANGUAGES.items():
+        env = dict(os.environ, LANG=language)
+        see = texts["see the options"]
+        cases = [(["--help"], 0, None),
+                 (["--no-such-option", "picture.png"], 2, [texts["unknown option"], see]),
+                 (["picture.png", "--dpi"], 2, [texts["missing argument"], see]),
+                 (["--tsv", "--json", "picture.png"], 2, [texts["tsv and json"], see]),
+                 (["--dpi", "abc", "picture.png"], 2, [texts["not a number"]]),
+                 (["--dpi", "1e400", "picture.png"], 2, [texts["too large"]]),
+                 (["text.jpg"], 1, [texts["not a picture"]]),
+                 (["closed"], 1, [texts["folder not readable"]])]
+        for arguments, status, expected in cases:
+            what = f"{language}, {' '.join(arguments)}"
+            got, out, err = run(*arguments, env=env, cwd=work, prefix=unprivileged)
+            expect_eq(f"{what}: status", got, status)
+            if expected is None:  # the help, on standard output
+                lines = out.decode().splitlines()
+                if len(lines) < 20:
+                    fail(f"{what}: {lines}")
+            else:
+                lines = err.splitlines()
+                expect_eq(what, lines, expected)
+            check_one_language(f"{what} through a pipe", lines, language, arguments)
+            got, said = on_terminal(arguments, cwd=work, env=env, prefix=unprivileged)
+            said_lines = said.decode().split("\r\n")
+            expect_eq(f"{what} on a terminal: status", got, status)
+            if status == 1:  # the run went ahead: the table's headings come first
+                expect_eq(f"{what}: the table's headings", said_lines.pop(0).split(),
+                          texts["headings"])
+            if expected is not None:
+                expect_eq(f"{what} on a terminal", said_lines, expected + [""])
+            check_one_language(f"{what} on a terminal", said_lines, language, arguments)
+        got, table = on_terminal(["picture.png"], cwd=work, env=env)
+        rows = table.decode().split("\r\n")
+        expect_eq(f"{language}: the table's headings", rows[0].split(), texts["headings"])
+        expect_eq(f"{language}: the table's columns", rows[1].split()[:7],
+                  ["300", "x", "200", "0.06", "2", "x", "1"])
+    os.chmod(closed, 0o700)
+
+
+def last_progress_line(master):
+    """The first whole progress line that the terminal shows: the text between the first two
+    line starts after it."""
+    seen = b""
+    while True:
+        seen += os.read(master, 4096)
+        parts = seen.split(b"\r\x1b[K")
+        if len(parts) >= 3 and parts[1]:
+            return parts[1].decode()
+
+
+def check_language_progress():
+    # The progress line in English and in Russian, with its numbers: while the walk goes on (a
+    # folder of 20 000 files, whose walk waits for standard output, which is not read) and after
+    # it (some 3000 files named, in counts that take each of Russian's plural forms).
+    folder = os.path.join(work, "many")
+    os.makedirs(folder)
+    picture = shutil.copy(os.path.join(pictures, "picture.png"), work)
+    for i in range(20000):
+        os.link(picture, os.path.join(folder, f"{i:05}.png"))
+    for language, texts in LANGUAGES.items():
+        runs = [("found so far", [folder])]
+        runs += [("walked", [picture] * count) for count in (3001, 3002, 3005)]
+        for form, names in runs:
+            read_end, write_end = os.pipe()
+            pid, master = pty.fork()
+            if pid == 0:
+                os.dup2(write_end, 1)
+                os.execvpe(command()[0], command(*names), dict(os.environ, LANG=language))
+            os.close(write_end)
+            line = last_progress_line(master)
+            os.kill(pid, signal.SIGTERM)
+            os.waitpid(pid, 0)
+            os.close(master)
+            os.close(read_end)
+            numbers = [int(number) for number in re.findall(r"[0-9]+", line)]
+            if len(numbers) != 2:
+                fail(f"{language}, {form}: {line!r}")
+            expect_eq(f"{language}, {form}", line, texts[form](*numbers))
+            check_one_language(f"{language}, {form}", [line], language)
 
 
 def many_names():
@@ -883,6 +1049,8 @@ try:
         "progress": check_progress,
         "open-file-limit": check_open_file_limit,
         "no-proc": check_no_proc,
+        "language": check_language,
+        "language-progress": check_language_progress,
     }[case]()
 finally:
     shutil.rmtree(work, ignore_errors=True)
