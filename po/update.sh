@@ -52,7 +52,7 @@ for kind in program manual; do
   if ! cmp -s <(dateless "$work/new.pot") <(dateless "$template"); then
     if [ $check == yes ]; then
       complain "${template#"$root"/} is not up to date with the sources: run po/update.sh"
-      diff -u <(dateless "$template") <(dateless "$work/new.pot") | tail -n +3 | head -40 >&2
+      diff -u <(dateless "$template") <(dateless "$work/new.pot") | tail -n +3 | head -40 >&2 || true
     else
       cp "$work/new.pot" "$template"
     fi
@@ -60,7 +60,7 @@ for kind in program manual; do
   while read -r language; do
     translation=$folder/$language.po
     if [ $check == no ]; then
-      msgmerge --quiet --update --backup=none "$translation" "$template"
+      msgmerge --quiet --update --backup=none --previous "$translation" "$template"
       msgattrib --no-obsolete --output-file="$translation" "$translation"
     fi
     # Every text of the sources translated, none fuzzy or left over.
