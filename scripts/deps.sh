@@ -85,18 +85,20 @@ use_architecture() {  # architecture
 # What building and running the program needs: fonts with Arial's metrics and Cyrillic letters
 # included, as the window asks for Arial; libheif, LibRaw and libjxl for the HEIF, raw and JPEG XL
 # readers, libxml2 and zlib for the SVG and SVGZ reader, librsvg for the extent of what an SVG
-# draws. debian/control's Build-Depends name the
+# draws; gettext's msgfmt and po4a for the terminal mode's translations and the manual page's
+# (po/). debian/control's Build-Depends name the
 # same, but for make and g++ (build-essential brings them) and the fonts (a dependency of the
 # installed package); tests/package_test.sh checks that.
 BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif-dev libraw-dev
-  libjxl-dev librsvg2-dev libxml2-dev zlib1g-dev)
+  libjxl-dev librsvg2-dev libxml2-dev zlib1g-dev gettext po4a)
 # What building the Debian package needs on top (scripts/package.sh): dpkg-buildpackage and
 # debhelper, and build-essential, which dpkg-buildpackage checks for.
 PACKAGING_PACKAGES=(build-essential debhelper dpkg-dev)
 # What the tests and benchmarks need on top: Ninja, test libraries, an X server with a window
 # manager and its tools, the accessibility module, the validators and packaging tools, clang
 # for the sanitizer build and the fuzzer, valgrind, and the locales (Russian among them) that
-# the number texts must not depend on; the picture loaders that the package recommends and the
+# the number texts must not depend on, with the C library's Russian messages (libc-l10n) that the
+# terminal mode's Russian lines quote; the picture loaders that the package recommends and the
 # SVG loader, the Debian packaging's tools with lintian and autopkgtest for the package, the
 # launchers of GIO desktops (gtk-launch, gio), LibRaw's raw-identify, the reference for a raw
 # file's size, and librsvg's rsvg-convert, an SVG's; the themes the window is checked under
@@ -107,7 +109,7 @@ PACKAGING_PACKAGES=(build-essential debhelper dpkg-dev)
 TEST_PACKAGES=(ninja-build libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x11-utils
   libgail-common desktop-file-utils appstream "${PACKAGING_PACKAGES[@]}" groff-base lintian autopkgtest
   libgtk-3-bin libglib2.0-bin xclip inotify-tools imagemagick clang libclang-rt-14-dev valgrind
-  locales-all webp-pixbuf-loader librsvg2-common heif-gdk-pixbuf libavif-gdk-pixbuf libraw-bin
+  locales-all libc-l10n webp-pixbuf-loader librsvg2-common heif-gdk-pixbuf libavif-gdk-pixbuf libraw-bin
   librsvg2-bin python3 gnome-themes-extra gtk2-engines-pixbuf gtk2-engines xsettingsd
   x11-xserver-utils orca at-spi2-core libatk-adaptor dbus-daemon)
 # What the terminal mode's benchmark compares with (bench/sizes.sh): exiftool; ImageMagick comes

@@ -22,6 +22,11 @@ appstreamcli validate --no-net "$stage/share/metainfo/$app_id.metainfo.xml" >"$w
   fail "metainfo: $(cat "$work/appstream")"
 preconv "$source_dir/data/quillfen.1" | groff -Tutf8 -man -ww -z 2>"$work/man" && [ ! -s "$work/man" ] ||
   fail "manual page: $(cat "$work/man")"
+zcat "$stage/share/man/ru/man1/quillfen.1.gz" | preconv | groff -Tutf8 -man -ww -z 2>"$work/man" &&
+  [ ! -s "$work/man" ] || fail "Russian manual page: $(cat "$work/man")"
+# The installed program finds its installed translation.
+said=$(LANG=ru_RU.UTF-8 "$stage/bin/quillfen" --sizes "$work/missing.jpg" 2>&1 >/dev/null)
+[ "$said" == "quillfen: $work/missing.jpg: Такого файла нет." ] || fail "in Russian: $said"
 for size in 16 22 24 32 48 64 128 256; do
   icon="$stage/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
   [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" == "${size}x${size}" ] ||

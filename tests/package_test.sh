@@ -94,7 +94,8 @@ done
 for file in ./usr/bin/quillfen "./usr/share/applications/$app_id.desktop" \
   "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man1/quillfen.1.gz \
   "./usr/share/icons/hicolor/48x48/apps/$app_id.png" ./usr/share/doc/quillfen/copyright \
-  ./usr/share/doc/quillfen/changelog.gz; do
+  ./usr/share/doc/quillfen/changelog.gz ./usr/share/locale/ru/LC_MESSAGES/quillfen.mo \
+  ./usr/share/man/ru/man1/quillfen.1.gz; do
   grep -qxF "$file" <<<"$contents" || fail "$file is not in the package"
 done
 dpkg-deb -x "$deb" "$work/extracted"

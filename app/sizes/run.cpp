@@ -495,8 +495,9 @@ int Main(int argc, char** argv, std::string_view program, std::string_view versi
   // Records that nobody can receive are an error at once, as a write that fails later is.
   const bool output_closed = fcntl(STDOUT_FILENO, F_GETFD) == -1;
   terminal::KeepStandardStreamsOpen(STDIN_FILENO, STDERR_FILENO);
-  if (output_closed) WriteErrorExit(program, EBADF);
+  // After the streams are seen to: the locale's files and the translations are opened.
   language::UseLocaleLanguage();
+  if (output_closed) WriteErrorExit(program, EBADF);
   const Request request = ParseRequest(argc, argv, version);
   if (!request.error.empty()) {
     const std::string refusal =

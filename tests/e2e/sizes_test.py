@@ -447,6 +447,8 @@ LANGUAGES = {
         "tsv and json": "quillfen: --tsv and --json do not go together",
         "see the options": "Run 'quillfen --help' to see the options.",
         "headings": ["pixels", "MP", "cm", "at", "600", "dpi", "picture"],
+        "closed": "quillfen: write error: Bad file descriptor",
+        "full": "quillfen: write error: No space left on device",
         "found so far": lambda read, found:
             f"{read} file{'' if read == 1 else 's'} read, {found} found so far",
         "walked": lambda read, found: f"{read} of {found} file{'' if found == 1 else 's'} read",
@@ -462,6 +464,8 @@ LANGUAGES = {
         "tsv and json": "quillfen: --tsv и --json несовместимы",
         "see the options": "Запустите «quillfen --help», чтобы увидеть параметры.",
         "headings": ["пиксели", "Мп", "см", "при", "600", "dpi", "снимок"],
+        "closed": "quillfen: ошибка записи: Неправильный дескриптор файла",
+        "full": "quillfen: ошибка записи: На устройстве не осталось свободного места",
         "found so far": lambda read, found:
             ["прочитан {} файл, пока найдено {}", "прочитано {} файла, пока найдено {}",
              "прочитано {} файлов, пока найдено {}"][russian_plural(read)].format(read, found),
@@ -533,6 +537,16 @@ def check_language():
             if expected is not None:
                 expect_eq(f"{what} on a terminal", said_lines, expected + [""])
             check_one_language(f"{what} on a terminal", said_lines, language, arguments)
+        # Standard output closed, or on a full disk (the system's own words for the error).
+        process = subprocess.run(command("picture.png"), stderr=subprocess.PIPE, env=env,
+                                 cwd=work, preexec_fn=lambda: os.close(1))
+        expect_eq(f"{language}: closed output", process.stderr.decode().splitlines(),
+                  [texts["closed"]])
+        with open("/dev/full", "wb") as full:
+            process = subprocess.run(command("picture.png"), stdout=full, stderr=subprocess.PIPE,
+                                     env=env, cwd=work)
+        expect_eq(f"{language}: a full disk", process.stderr.decode().splitlines(),
+                  [texts["full"]])
         got, table = on_terminal(["picture.png"], cwd=work, env=env)
         rows = table.decode().split("\r\n")
         expect_eq(f"{language}: the table's headings", rows[0].split(), texts["headings"])
