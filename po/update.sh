@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Brings the translations up to date with the sources: po/quillfen.pot from the texts marked in
-# the files of po/POTFILES, and po/man/quillfen.1.pot from the manual page; each language's
+# the program's sources (Translatable("..."), or dgettext and dngettext with the domain for a text
+# with numbers or names to fill in; app/language.h), and po/man/quillfen.1.pot from the manual
+# page; each language's
 # po/LANG.po and po/man/LANG.po (the languages of po/LINGUAS) then take the new texts untranslated
 # and the changed ones as fuzzy. What is left to translate is what `msgfmt --statistics` counts as
 # untranslated or fuzzy: write the msgstr, remove the "fuzzy" mark.
@@ -18,10 +20,13 @@ check=no
 [ "${1:-}" == --check ] && check=yes
 
 program_template() {  # output
+  # Every source file that marks a text, in a fixed order.
+  (cd "$root" && grep -rlE --include='*.h' --include='*.cpp' 'Translatable\(|dn?gettext\(' app |
+    LC_ALL=C sort) >"$work/sources"
   (cd "$root" && xgettext --language=C++ --from-code=UTF-8 --keyword=Translatable \
     --add-comments=TRANSLATORS: --add-location=file --package-name=quillfen \
     --copyright-holder="Quillfen developers" --msgid-bugs-address="developers@quillfen.invalid" \
-    --files-from=po/POTFILES --output="$1")
+    --files-from="$work/sources" --output="$1")
 }
 
 manual_template() {  # output
