@@ -77,11 +77,10 @@ Request ParseRequest(int argc, char** argv, std::string_view version) {
   request.one_file_system = one_file_system;
   request.tsv = tsv;
   request.json = json;
-  if (request.error.empty() && tsv && json)
-    request.error = language::Translated(texts::kTsvAndJson);
-  if (request.error.empty() && request.names.empty()) {
-    request.error = language::Translated(texts::kNothingNamed);
-  }
+  using language::Translated;
+  if (request.error.empty() && tsv && json) request.error = Translated(texts::kTsvAndJson);
+  if (request.error.empty() && request.names.empty())
+    request.error = Translated(texts::kNothingNamed);
   return request;
 }
 

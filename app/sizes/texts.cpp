@@ -10,6 +10,7 @@ using language::Formatted;
 using language::kDomain;
 
 std::string DoubledHeading(std::string_view dpi) {
+  // TRANSLATORS: a heading of the table, over the sizes at twice the resolution: "at 600 dpi".
   return Formatted(dgettext(kDomain, "at %s dpi"), std::string(dpi).c_str());
 }
 
@@ -54,9 +55,11 @@ std::string TooLarge(std::string_view resolution) {
 std::string ProgressLine(std::size_t read, std::size_t found, bool walked) {
   // The count that the words agree with decides the plural form.
   if (walked) {
+    // TRANSLATORS: the plural form goes with the second number, the files found.
     return Formatted(dngettext(kDomain, "%zu of %zu file read", "%zu of %zu files read", found),
                      read, found);
   }
+  // TRANSLATORS: the plural form goes with the first number, the files read.
   return Formatted(dngettext(kDomain, "%zu file read, %zu found so far",
                              "%zu files read, %zu found so far", read),
                    read, found);

@@ -29,6 +29,7 @@ inline constexpr Option kSizes{
     .help = Translatable("Print the pictures' print sizes on the terminal; no window")};
 inline constexpr Option kDpi{
     .name = "dpi",
+    // TRANSLATORS: what --dpi takes, in the help: "--dpi=DPI".
     .argument = Translatable("DPI"),
     .help = Translatable("With --sizes: the print resolution (300 unless given)")};
 inline constexpr Option kRecursive{
@@ -54,8 +55,10 @@ inline constexpr std::array kOptions = {kSizes,         kDpi, kRecursive, kFollo
 // which is English.
 inline constexpr std::string_view kOnlyWithSizes = " works only with --sizes";
 
+// TRANSLATORS: the words in capitals stand for what is named; --sizes stays.
 inline constexpr std::string_view kParameters = Translatable("--sizes PICTURE|FOLDER…");
 inline constexpr std::string_view kSummary = Translatable(
+    // TRANSLATORS: the lines of the help; keep each within 85 columns.
     "Prints the sizes of pictures, one record each, without opening a window: the width and\n"
     "height in pixels as the picture is shown, its megapixels, and its printed size in whole\n"
     "centimetres, to 15 digits and at twice the resolution, with the window's digits.\n"
@@ -90,6 +93,7 @@ inline constexpr std::string_view kNameBytesField = "name_bytes";
 // The table's headings, short enough for 80 columns; the doubled resolution's column follows the
 // whole size's "cm".
 inline constexpr std::string_view kPixelsHeading = Translatable("pixels");
+// TRANSLATORS: megapixels.
 inline constexpr std::string_view kMegapixelsHeading = Translatable("MP");
 inline constexpr std::string_view kWholeHeading = Translatable("cm");
 inline constexpr std::string_view kPreciseHeading = Translatable("precise cm");
