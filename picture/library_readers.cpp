@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <gio/gio.h>
 #include <stdlib.h>
-#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/program_file.h"
 #include "picture/reader_module.h"
 
 namespace picture {
@@ -31,23 +31,10 @@ bool HasAt(std::span<const std::uint8_t> head, std::size_t at, std::string_view 
 // A program installed among the modules (each mode's own) finds them beside itself.
 std::atomic<bool> modules_beside_program = false;
 
-// The program's own file: from /proc, or where there is none (a chroot, a small container) from
-// the path that it was started by, which the kernel keeps for the program (the one command starts
-// the mode's program by its whole path).
-std::string ProgramFile() {
-  std::array<char, PATH_MAX> program;
-  const ssize_t length = readlink("/proc/self/exe", program.data(), program.size());
-  if (length > 0 && static_cast<std::size_t>(length) < program.size()) {
-    return {program.data(), static_cast<std::size_t>(length)};
-  }
-  const auto* started_by = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-  if (started_by == nullptr || realpath(started_by, program.data()) == nullptr) return {};
-  return program.data();
-}
-
 std::string ModuleFolder() {
-  const std::string path = ProgramFile();
-  if (path.empty()) return {};
+  char program[PATH_MAX];
+  if (!base::FindProgramFile(program)) return {};
+  const std::string path = program;
   const std::string folder(path.substr(0, path.rfind('/') + 1));
   return modules_beside_program ? folder : folder + QUILLFEN_MODULE_FOLDER;
 }
