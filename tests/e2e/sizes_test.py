@@ -28,7 +28,9 @@ work = tempfile.mkdtemp()
 
 FIELDS = ["name", "width", "height", "megapixels", "width_cm", "height_cm", "precise_width_cm",
           "precise_height_cm", "doubled_dpi", "doubled_width_cm", "doubled_height_cm"]
-HEADINGS = "\t".join(FIELDS)
+# What a record says it was worked out with, after the window's texts.
+HOW_FIELDS = ["dpi", "format", "turned"]
+HEADINGS = "\t".join(FIELDS + HOW_FIELDS)
 
 # The window's texts for these inputs, as its Calculate shows them (the calculator's tests and
 # the window's end-to-end tests check the same ones): resolution, width, height, then the
@@ -56,8 +58,8 @@ REASONS = {
     "damaged": "Заголовок изображения повреждён: файл испорчен или записан не до конца.",
     "not a file": "Это не файл, а папка, устройство или канал: такое не открывается.",
     "whole file": "Размер этого изображения не узнать, не прочитав весь файл, а файл слишком велик.",
-    "folder not readable": "Нет прав на чтение этой папки.",
-    "folder not entered": "Нет прав на вход в эту папку: её файлы не прочитать.",
+    "folder not readable": "No permission to read this folder.",
+    "folder not entered": "No permission to enter this folder: its files cannot be read.",
 }
 
 
@@ -88,8 +90,8 @@ def records(tsv):
     expect_eq("the end of the output", lines[-1], "")
     rows = [line.split("\t") for line in lines[1:-1]]
     for row in rows:
-        expect_eq(f"fields of {row[0]!r}", len(row), len(FIELDS))
-    return rows
+        expect_eq(f"fields of {row[0]!r}", len(row), len(FIELDS) + len(HOW_FIELDS))
+    return [row[:len(FIELDS)] for row in rows]
 
 
 def complaint(name, reason):
