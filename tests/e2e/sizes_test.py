@@ -42,7 +42,6 @@ WINDOW_TEXTS = {
     ("72", 2048, 1536): ["3.145728", "72", "54", "72.2488888888889", "54.1866666666667", "144",
                          "36", "27"],
     ("2.5", 2048, 1536): ["3.145728", "2080", "1560", "2080.768", "1560.576", "5", "1040", "780"],
-    ("0", 2048, 1536): ["3.145728", "+Inf", "+Inf", "+Inf", "+Inf", "0", "+Inf", "+Inf"],
     ("300", 3024, 4032): ["12.192768", "25", "34", "25.6032", "34.1376", "600", "12", "17"],
     # Exact whole sizes that the division leaves a hair below: whole in every field.
     ("254", 5000, 2500): ["12.5", "50", "25", "50", "25", "508", "25", "12"],
@@ -94,6 +93,21 @@ def records(tsv):
     return [row[:len(FIELDS)] for row in rows]
 
 
+def json_records(out):
+    """The JSON records, each number as ("integer", digits) or ("number", digits) as written, so
+    that the window's digits are seen whole and a string holding digits is not taken for one."""
+    return [json.loads(line, parse_int=lambda digits: ("integer", digits),
+                       parse_float=lambda digits: ("number", digits))
+            for line in out.decode("utf-8").splitlines()]
+
+
+def json_number(text):
+    """A JSON record's value for one of the window's number texts: null for what is no number."""
+    if text in ("+Inf", "-Inf", "Nan"):
+        return None
+    return ("integer" if text.lstrip("-").isdigit() else "number", text)
+
+
 def complaint(name, reason):
     return f"quillfen: {name}: {REASONS[reason]}\n"
 
@@ -114,7 +128,7 @@ def check_records():
     # inputs.
     names = make_pictures(work, 2048, 1536)
     cases = [(name, "300") for name in names]
-    cases += [(names[0], resolution) for resolution in [" 300\t", "72", "2.5", "0"]]
+    cases += [(names[0], resolution) for resolution in [" 300\t", "72", "2.5"]]
     for name, resolution in cases:
         status, out, err = run("--dpi", resolution, name)
         expect_eq(f"{name} at {resolution!r}: status and errors", (status, err), (0, ""))
@@ -134,10 +148,12 @@ def check_records():
         name = os.path.join(work, f"{width}x{height}.png")
         subprocess.run(["convert", "-size", f"{width}x{height}", "xc:gray", name], check=True)
         status, out, err = run("--dpi", resolution, "--json", name)
-        record = json.loads(out)
-        expect_eq(f"{name} at {resolution} dpi", (status, err, [record[field] for field in FIELDS]),
-                  (0, "", [name, str(width), str(height)] +
-                   WINDOW_TEXTS[(resolution, width, height)]))
+        [record] = json_records(out)
+        expect_eq(f"{name} at {resolution} dpi",
+                  (status, err, [record[field] for field in FIELDS + HOW_FIELDS]),
+                  (0, "", [name, ("integer", str(width)), ("integer", str(height))] +
+                   [json_number(text) for text in WINDOW_TEXTS[(resolution, width, height)]] +
+                   [("integer", resolution), "PNG", False]))
 
 
 def check_orientation():
@@ -293,11 +309,11 @@ def check_forms():
     expect_eq("TSV: names", sorted(line.split(b"\t")[0] for line in lines[1:-1]),
               sorted(b"./" + name for name in TSV_NAMES))
     expect_eq("--tsv off a terminal is the same", run("--tsv", b".", cwd=folder)[1], out)
-    # JSON: one object a line, every value the window's text; a name that is not UTF-8 comes
+    # JSON: one object a line, every number the window's digits; a name that is not UTF-8 comes
     # back whole from its base64.
     status, out, err = run("--json", b".", cwd=folder)
     expect_eq("JSON: status and errors", (status, err), (0, ""))
-    objects = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+    objects = json_records(out)
     names = []
     for record in objects:
         name = record["name"].encode()
@@ -306,9 +322,13 @@ def check_forms():
             if "\ufffd" not in record["name"]:
                 fail(f"JSON: {record['name']!r} does not show its undecodable bytes")
         names.append(name)
-        expect_eq(f"JSON: the fields of {name!r}", list(record)[-10:], FIELDS[1:])
-        expect_eq(f"JSON: the values of {name!r}", [record[field] for field in FIELDS[1:]],
-                  ["300", "200", "0.06", "2", "1", "2.54", "1.69333333333333", "600", "1", "0"])
+        expect_eq(f"JSON: the fields of {name!r}", list(record)[-13:], FIELDS[1:] + HOW_FIELDS)
+        expect_eq(f"JSON: the values of {name!r}",
+                  [record[field] for field in FIELDS[1:] + HOW_FIELDS],
+                  [("integer", "300"), ("integer", "200"), ("number", "0.06"), ("integer", "2"),
+                   ("integer", "1"), ("number", "2.54"), ("number", "1.69333333333333"),
+                   ("integer", "600"), ("integer", "1"), ("integer", "0"), ("integer", "300"),
+                   "PNG", False])
     expect_eq("JSON: names", sorted(names), sorted(b"./" + name for name in ODD_NAMES))
     if any(byte < 0x20 for byte in out.replace(b"\n", b"")):
         fail("JSON: a control byte in the output")
@@ -320,14 +340,15 @@ def check_forms():
     rows = table.split(b"\r\n")
     expect_eq("table: lines", len(rows), len(ODD_NAMES) + 2)
     start = rows[0].index(b"picture")
-    expect_eq("table: headings", rows[0].split(), [b"pixels", b"MP", b"cm", b"precise", b"cm",
-                                                   b"at", b"600", b"dpi", b"picture"])
+    expect_eq("table: headings", rows[0].split(),
+              [b"pixels", b"MP", b"cm", b"at", b"300", b"dpi", b"precise", b"cm", b"at", b"600",
+               b"dpi", b"format", b"picture"])
     expect_eq("table: names", sorted(row[start:] for row in rows[1:-1]),
               sorted(b"./" + name for name in TERMINAL_NAMES))
     for row in rows[1:-1]:
         expect_eq(f"table: {row!r}", row[:start].split(),
                   [b"300", b"x", b"200", b"0.06", b"2", b"x", b"1", b"2.54", b"x",
-                   b"1.69333333333333", b"1", b"x", b"0"])
+                   b"1.69333333333333", b"1", b"x", b"0", b"PNG"])
     # --tsv on a terminal: names escaped as on the table.
     status, tsv = on_terminal(["--tsv", "."], cwd=folder)
     check_terminal_safe("--tsv on a terminal", tsv)
@@ -381,17 +402,40 @@ def on_terminal(arguments, cwd=None, columns=80):
 
 
 def check_resolution():
+    # A resolution that gives no finite size above zero is refused before any picture is read,
+    # whichever way the option is written.
     picture = os.path.join(pictures, "picture.png")
-    for resolution, message in [("abc", '"abc" is an invalid float'),
-                                ("300,5", '"300,5" is an invalid float'),
-                                ("", '"" is an invalid float'),
-                                ("1e400", "Floating point overflow"),
-                                ("9e307", "Floating point overflow")]:
-        status, out, err = run("--dpi", resolution, picture)
-        expect_eq(f"--dpi {resolution!r}", (status, out, err), (2, b"", f"quillfen: {message}\n"))
+    above_zero = "--dpi must be a number above zero, not "
+    for resolution, message in [("abc", above_zero + '"abc"'),
+                                ("300,5", above_zero + '"300,5"'),
+                                ("", above_zero + '""'),
+                                ("0", above_zero + '"0"'),
+                                ("-0", above_zero + '"-0"'),
+                                ("-5", above_zero + '"-5"'),
+                                ("1e-400", above_zero + '"1e-400"'),
+                                ("inf", above_zero + '"inf"'),
+                                ("nan", above_zero + '"nan"'),
+                                ("1e400", "--dpi 1e400 is too large: twice it is beyond the "
+                                          "largest number"),
+                                ("1e308", "--dpi 1e308 is too large: twice it is beyond the "
+                                          "largest number"),
+                                ("9e307", "--dpi 9e307 is too large: twice it is beyond the "
+                                          "largest number")]:
+        for arguments in [["--dpi", resolution], [f"--dpi={resolution}"]]:
+            status, out, err = run(*arguments, picture)
+            expect_eq(f"{arguments}", (status, out, err),
+                      (2, b"", f"quillfen: {message}\nRun 'quillfen --help' to see the options.\n"))
     # The command line.
-    for arguments, message in [(["--tsv", "--json", picture], "--tsv and --json do not go together"),
+    forms_clash = "--table, --tsv and --json do not go together"
+    print_size = ("--print-size must be WIDTHxHEIGHT in centimetres above zero (such as 20x30) or "
+                  "A3, A4, A5, A6, not ")
+    for arguments, message in [(["--tsv", "--json", picture], forms_clash),
+                               (["--table", "--tsv", picture], forms_clash),
                                ([], "--sizes needs a picture or a folder"),
+                               (["-0", picture], "--null works only with --files-from"),
+                               (["--print-size", "20x", picture], print_size + '"20x"'),
+                               (["--print-size", "0x30", picture], print_size + '"0x30"'),
+                               (["--print-size", "A7", picture], print_size + '"A7"'),
                                (["--no-such-option", picture], "Unknown option --no-such-option")]:
         status, out, err = run(*arguments)
         expect_eq(f"{arguments}", (status, out, err),
@@ -403,9 +447,10 @@ def check_no_display():
            if key not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
     status, out, err = run("--json", os.path.join(pictures, "phone.jpg"), env=env)
     expect_eq("without a display: status and errors", (status, err), (0, ""))
-    expect_eq("without a display: the record",
-              [json.loads(out)[field] for field in FIELDS[1:]],
-              ["3024", "4032"] + WINDOW_TEXTS[("300", 3024, 4032)])
+    [record] = json_records(out)
+    expect_eq("without a display: the record", [record[field] for field in FIELDS[1:]],
+              [("integer", "3024"), ("integer", "4032")] +
+              [json_number(text) for text in WINDOW_TEXTS[("300", 3024, 4032)]])
     # The window's help, without a display, names the terminal mode's options; its own help too.
     for arguments in [[program, "--help"], [program, "--sizes", "--help"]]:
         result = subprocess.run(emulator + arguments, capture_output=True, env=env)
@@ -414,9 +459,14 @@ def check_no_display():
                        b"-x, --one-file-system", b"--tsv", b"--json"]:
             if option not in result.stdout:
                 fail(f"{arguments[1:]} does not name {option}")
+    # --dpi without --sizes is the window's resolution: the window goes on to look for a display.
+    # (The window's program tests see it start with that resolution.)
     result = subprocess.run(emulator + [program, "--dpi", "3", "x.png"], capture_output=True, env=env)
-    expect_eq("--dpi without --sizes", (result.returncode, result.stderr.decode()),
-              (1, "quillfen: --dpi works only with --sizes\nRun 'quillfen --help' to see the options.\n"))
+    if result.returncode != 1 or b"cannot open display" not in result.stderr:
+        fail(f"--dpi without --sizes: status {result.returncode}, {result.stderr!r}")
+    result = subprocess.run(emulator + [program, "--json", "x.png"], capture_output=True, env=env)
+    expect_eq("--json without --sizes", (result.returncode, result.stderr.decode()),
+              (1, "quillfen: --json works only with --sizes\nRun 'quillfen --help' to see the options.\n"))
 
 
 def many_names():
