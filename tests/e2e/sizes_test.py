@@ -779,6 +779,157 @@ def check_table_width():
                 fail(f"{columns} columns: a line of {len(row)}: {row!r}")
 
 
+def check_files_from():
+    # Names handed over as find writes them, through a real pipe, give the records that walking
+    # the folder gives (find's order is the folder's, the walk's by name); what is not a picture
+    # file, the folders among them, is passed over in silence; one line of headings for the run.
+    top = os.path.join(work, "top")
+    os.makedirs(os.path.join(top, "sub"))
+    for name, source in [("a.jpg", "orientation-6.jpg"), ("b c.png", "picture.png"),
+                         ("new\nline.png", "picture.png"), ("sub/tab\there.webp", "lossy.webp"),
+                         ("sub/d.xpm", "small.xpm")]:
+        shutil.copy(os.path.join(pictures, source), os.path.join(top, name))
+    with open(os.path.join(top, "notes.txt"), "w") as notes:
+        notes.write("not a picture\n")
+    status, out, err = run("-r", "top", cwd=work)
+    expect_eq("the walk: status and errors", (status, err), (0, ""))
+    walked = records(out)
+    expect_eq("the walk's records", len(walked), 5)
+    plain = [row for row in walked if "\\n" not in row[0]]
+    for what, finder, options, expected in [
+            ("find -print0, -0", ["find", "top", "-print0"], ["--files-from", "-", "-0"], walked),
+            ("find -print0, --null", ["find", "top", "-print0"], ["--files-from=-", "--null"],
+             walked),
+            # One a line: a name with a newline in it cannot be told apart there.
+            ("find, a line each", ["find", "top", "!", "-name", "new*"], ["--files-from", "-"],
+             plain)]:
+        finder = subprocess.Popen(finder, cwd=work, stdout=subprocess.PIPE)
+        result = subprocess.run(command(*options), cwd=work, stdin=finder.stdout,
+                                capture_output=True)
+        finder.stdout.close()
+        expect_eq(f"{what}: find's status", finder.wait(), 0)
+        expect_eq(f"{what}: status and errors", (result.returncode, result.stderr), (0, b""))
+        expect_eq(f"{what}: records", sorted(records(result.stdout)), sorted(expected))
+    # A list in a file follows the names on the command line, in its own order; an empty line is
+    # no name, and the last name needs no newline. A name in it that gives no size is reported.
+    with open(os.path.join(work, "list"), "w") as names:
+        names.write("top/sub/d.xpm\n\ntop/missing.png\ntop/b c.png")
+    status, out, err = run("top/a.jpg", "--files-from", "list", cwd=work)
+    expect_eq("a list in a file: status and errors", (status, err),
+              (1, complaint("top/missing.png", "no such file")))
+    expect_eq("a list in a file: names", [row[0] for row in records(out)],
+              ["top/a.jpg", "top/sub/d.xpm", "top/b c.png"])
+
+
+# Pictures each way round on prints named and given, and the resolution worked out by hand: the
+# picture's longer side along the print's longer side, the pixels per inch of each side
+# (pixels / (cm / 2.54)), the smaller of the two, cut to a whole dpi.
+#   6000 x 4000 on 20x30: 6000 / (30 / 2.54) = 508 and 4000 / (20 / 2.54) = 508: 508.
+#   on A4 (21 x 29.7): 6000 / (29.7 / 2.54) = 513.13... and 4000 / (21 / 2.54) = 483.80...: 483.
+#   on 10x15: 6000 / (15 / 2.54) = 1016 and 4000 / (10 / 2.54) = 1016: 1016.
+#   on 13x18: 6000 / (18 / 2.54) = 846.66... and 4000 / (13 / 2.54) = 781.53...: 781.
+#   2960 x 2100 on A6 (10.5 x 14.8): 2960 / (14.8 / 2.54) = 508 and 2100 / (10.5 / 2.54) = 508:
+#   508, though 2960 / 14.8 * 2.54 in binary is a hair below it.
+PRINTS = {(6000, 4000): [("20x30", ["20", "30", "508"]), ("30x20", ["30", "20", "508"]),
+                         ("A4", ["21", "29.7", "483"]), ("a4", ["21", "29.7", "483"]),
+                         ("10x15", ["10", "15", "1016"]), ("13X18", ["13", "18", "781"])],
+          (2960, 2100): [("A6", ["10.5", "14.8", "508"])]}
+
+
+def check_print_size():
+    for (long_side, short_side), prints in PRINTS.items():
+        for width, height in [(long_side, short_side), (short_side, long_side)]:
+            name = os.path.join(work, f"{width}x{height}.jpg")
+            subprocess.run(["convert", "-size", f"{width}x{height}", "xc:gray", name], check=True)
+            for print_size, expected in prints:
+                status, out, err = run("--print-size", print_size, name)
+                lines = out.decode().split("\n")
+                expect_eq(f"{name} on {print_size}: status, errors and headings",
+                          (status, err, lines[0]),
+                          (0, "", HEADINGS + "\tprint_width_cm\tprint_height_cm\tprint_dpi"
+                                             "\tprint_dpi_reached"))
+                expect_eq(f"{name} on {print_size}: the print's fields",
+                          lines[1].split("\t")[-4:], expected + ["true"])
+    # Whether it reaches --dpi: at the print's resolution it does, just above not.
+    name = os.path.join(work, "6000x4000.jpg")
+    for print_size, resolution, reached in [("20x30", "508", True), ("20x30", "508.5", False),
+                                            ("A4", "483", True), ("A4", "484", False)]:
+        status, out, err = run("--json", "--dpi", resolution, "--print-size", print_size, name)
+        [record] = json_records(out)
+        expect_eq(f"on {print_size} at {resolution} dpi",
+                  (status, err, record["print_dpi"], record["print_dpi_reached"]),
+                  (0, "", ("integer", "508" if print_size == "20x30" else "483"), reached))
+
+
+def check_table_in_pipe():
+    # --table keeps the table when standard output is a pipe, the print's column with it; with
+    # no terminal to measure it is laid out for 80 columns.
+    folder = os.path.join(work, "2024")
+    os.makedirs(folder)
+    shutil.copy(os.path.join(pictures, "phone.jpg"), os.path.join(folder, "IMG_1.jpg"))
+    shutil.copy(os.path.join(pictures, "picture.png"), os.path.join(folder, "b.png"))
+    for arguments, headings, cells in [
+            (["--table", "2024"], ["pixels", "MP", "cm", "at", "300", "dpi", "at", "600", "dpi",
+                                   "format", "picture"],
+             [["3024", "x", "4032", "12.192768", "25", "x", "34", "12", "x", "17", "JPEG,",
+               "turned", "2024/IMG_1.jpg"],
+              ["300", "x", "200", "0.06", "2", "x", "1", "1", "x", "0", "PNG", "2024/b.png"]]),
+            (["--table", "--dpi", "240", "--print-size", "10x15", "2024"],
+             ["pixels", "MP", "cm", "at", "240", "dpi", "at", "480", "dpi", "dpi", "for", "10x15",
+              "format", "picture"],
+             [["3024", "x", "4032", "12.192768", "32", "x", "42", "16", "x", "21", "682", "ok",
+               "JPEG,", "turned", "2024/IMG_1.jpg"],
+              ["300", "x", "200", "0.06", "3", "x", "2", "1", "x", "1", "50", "low", "PNG",
+               "2024/b.png"]])]:
+        status, out, err = run(*arguments, cwd=work)
+        rows = out.decode().split("\n")
+        expect_eq(f"{arguments}: status and errors", (status, err), (0, ""))
+        expect_eq(f"{arguments}: headings", rows[0].split(), headings)
+        expect_eq(f"{arguments}: rows", [row.split() for row in rows[1:]], cells + [[]])
+        for row in rows:
+            if len(row) > 80:
+                fail(f"{arguments}: a line of {len(row)}: {row!r}")
+
+
+def check_json_tools():
+    # The JSON records as JSON readers take them: numbers as numbers, the pixels as integers,
+    # exponents and all, and a name as a string.
+    names = [os.path.join(pictures, "phone.jpg"), os.path.join(pictures, "picture.png")]
+    status, out, err = run("--json", "--dpi", "1e-300", "--print-size", "A4", *names)
+    expect_eq("status and errors", (status, err), (0, ""))
+    objects = [json.loads(line) for line in out.decode().splitlines()]
+    expected = [{"name": names[0], "width": 3024, "height": 4032, "megapixels": 12.192768,
+                 "width_cm": 7.68096e303, "height_cm": 1.024128e304,
+                 "precise_width_cm": 7.68096e303, "precise_height_cm": 1.024128e304,
+                 "doubled_dpi": 2e-300, "doubled_width_cm": 3.84048e303,
+                 "doubled_height_cm": 5.12064e303, "dpi": 1e-300, "format": "JPEG",
+                 "turned": True, "print_width_cm": 21, "print_height_cm": 29.7, "print_dpi": 344,
+                 "print_dpi_reached": True},
+                {"name": names[1], "width": 300, "height": 200, "megapixels": 0.06,
+                 "width_cm": 7.62e302, "height_cm": 5.08e302, "precise_width_cm": 7.62e302,
+                 "precise_height_cm": 5.08e302, "doubled_dpi": 2e-300,
+                 "doubled_width_cm": 3.81e302, "doubled_height_cm": 2.54e302, "dpi": 1e-300,
+                 "format": "PNG", "turned": False, "print_width_cm": 21, "print_height_cm": 29.7,
+                 "print_dpi": 24, "print_dpi_reached": True}]
+    expect_eq("python's json", objects, expected)
+    for record in objects:
+        for field in ["width", "height", "print_dpi"]:
+            expect_eq(f"{field}: an integer", type(record[field]), int)
+    jq = shutil.which("jq")
+    if jq is None:
+        print("jq is not installed: python's json alone")
+        return
+    # jq sums and compares the numbers as they come, with no tonumber.
+    result = subprocess.run(
+        [jq, "-c", "[.width * .height, .precise_width_cm > 1e300, .print_dpi + 1, .turned, "
+                   "(.width | type), (.megapixels | type)]"],
+        input=out, capture_output=True)
+    expect_eq("jq: status and errors", (result.returncode, result.stderr), (0, b""))
+    expect_eq("jq", result.stdout.decode().splitlines(),
+              ['[12192768,true,345,true,"number","number"]',
+               '[60000,true,25,false,"number","number"]'])
+
+
 def check_progress():
     # The progress line tells the total only once the walk is over. Standard output is a pipe
     # that is not read, so the walk stops a bounded way ahead of it, far short of the folder's
@@ -932,6 +1083,10 @@ try:
         "links": check_links,
         "one-file-system": check_one_file_system,
         "table-width": check_table_width,
+        "files-from": check_files_from,
+        "print-size": check_print_size,
+        "table-in-pipe": check_table_in_pipe,
+        "json-tools": check_json_tools,
         "progress": check_progress,
         "open-file-limit": check_open_file_limit,
         "no-proc": check_no_proc,
