@@ -258,20 +258,26 @@ TEST(Forms, WriteEveryField) {
             "\"width_cm\":17,\"height_cm\":13,\"precise_width_cm\":17.3397333333333,"
             "\"precise_height_cm\":13.0048,\"doubled_dpi\":600,\"doubled_width_cm\":8,"
             "\"doubled_height_cm\":6,\"dpi\":300,\"format\":\"JPEG\",\"turned\":true}\n");
-  // At 80 columns, and wide enough for the precise size.
+  // At 80 columns the name keeps 33; at 120 the precise size comes in, and at 160 the format.
   settings.form = Form::kTable;
   const std::unique_ptr<RecordWriter> narrow = MakeRecordWriter(settings);
-  EXPECT_EQ(narrow->Headings(),
-            "pixels       MP         cm at 300 dpi  at 600 dpi  format  picture\n");
-  EXPECT_EQ(narrow->Line(record),
-            "2048 x 1536  3.145728   17 x 13        8 x 6       JPEG, turned  a\\tb.jpg\n");
-  settings.columns = kPreciseColumns;
+  EXPECT_EQ(narrow->Headings(), "pixels       MP         cm at 300  at 600 dpi  picture\n");
+  EXPECT_EQ(narrow->Line(record), "2048 x 1536  3.145728   17 x 13    8 x 6       a\\tb.jpg\n");
+  settings.columns = 120;
   const std::unique_ptr<RecordWriter> wide = MakeRecordWriter(settings);
   EXPECT_EQ(wide->Headings(),
-            "pixels       MP         cm at 300 dpi  precise cm                           "
-            "at 600 dpi  format  picture\n");
+            "pixels       MP         cm at 300  precise cm                           "
+            "at 600 dpi  picture\n");
   EXPECT_EQ(wide->Line(record),
-            "2048 x 1536  3.145728   17 x 13        17.3397333333333 x 13.0048           "
+            "2048 x 1536  3.145728   17 x 13    17.3397333333333 x 13.0048           "
+            "8 x 6       a\\tb.jpg\n");
+  settings.columns = 160;
+  const std::unique_ptr<RecordWriter> wider = MakeRecordWriter(settings);
+  EXPECT_EQ(wider->Headings(),
+            "pixels       MP         cm at 300  precise cm                           "
+            "at 600 dpi  format        picture\n");
+  EXPECT_EQ(wider->Line(record),
+            "2048 x 1536  3.145728   17 x 13    17.3397333333333 x 13.0048           "
             "8 x 6       JPEG, turned  a\\tb.jpg\n");
 }
 
@@ -284,11 +290,11 @@ TEST(Forms, WriteThePrintsResolution) {
   settings.form = Form::kTable;
   const std::unique_ptr<RecordWriter> table = MakeRecordWriter(settings);
   EXPECT_EQ(table->Headings(),
-            "pixels       MP         cm at 300 dpi  at 600 dpi  dpi for A4  format  picture\n");
+            "pixels       MP         cm at 300  at 600 dpi  dpi for A4  picture\n");
   EXPECT_EQ(table->Line(low),
-            "2048 x 1536  3.145728   17 x 13        8 x 6       175 low     PNG     low.jpg\n");
+            "2048 x 1536  3.145728   17 x 13    8 x 6       175 low     low.jpg\n");
   EXPECT_EQ(table->Line(high),
-            "6000 x 4000  24         50 x 33        25 x 16     483 ok      PNG     high.jpg\n");
+            "6000 x 4000  24         50 x 33    25 x 16     483 ok      high.jpg\n");
   settings.form = Form::kJson;
   const std::string json = MakeRecordWriter(settings)->Line(high);
   EXPECT_NE(json.find(",\"print_width_cm\":21,\"print_height_cm\":29.7,\"print_dpi\":483,"

@@ -210,29 +210,29 @@ std::string Pair(std::string_view first, std::string_view second) {
 
 class TableWriter final : public RecordWriter {
  public:
-  explicit TableWriter(const WriterSettings& settings)
-      : precise_(settings.columns >= kPreciseColumns), print_(settings.print.has_value()) {
+  explicit TableWriter(const WriterSettings& settings) : print_(settings.print.has_value()) {
     // Room from the start for an ordinary picture's values ("4032 x 3024", "12.192768",
-    // "34 x 25"; the precise size's widest), so that the columns seldom move.
-    widths_ = {11, 9, 7};
-    headings_ = {std::string(texts::kPixelsHeading), std::string(texts::kMegapixelsHeading),
-                 std::string(texts::kWholeHeadingStart)
-                     .append(settings.dpi)
-                     .append(texts::kDoubledHeadingEnd)};
+    // "34 x 25", "508 ok"), so that the columns seldom move.
+    AddColumn(std::string(texts::kPixelsHeading), 11);
+    AddColumn(std::string(texts::kMegapixelsHeading), 9);
+    AddColumn(std::string(texts::kWholeHeadingStart).append(settings.dpi), 7);
+    const std::string doubled = std::string(texts::kDoubledHeadingStart)
+                                    .append(settings.doubled_dpi)
+                                    .append(texts::kDoubledHeadingEnd);
+    const std::string print =
+        print_ ? std::string(texts::kPrintHeadingStart).append(settings.print->label) : "";
+    // The precise size (two numbers of up to 15 digits) and the format ("JPEG, turned") only
+    // where the name keeps kNameColumns beside them.
+    std::size_t taken = Taken() + ColumnWidth(doubled, 7) + (print_ ? ColumnWidth(print, 6) : 0);
+    precise_ = taken + ColumnWidth(texts::kPreciseHeading, 35) + kNameColumns <= settings.columns;
     if (precise_) {
-      widths_.push_back(35);
-      headings_.emplace_back(texts::kPreciseHeading);
+      taken += ColumnWidth(texts::kPreciseHeading, 35);
+      AddColumn(std::string(texts::kPreciseHeading), 35);
     }
-    widths_.push_back(0);
-    headings_.push_back(std::string(texts::kDoubledHeadingStart)
-                            .append(settings.doubled_dpi)
-                            .append(texts::kDoubledHeadingEnd));
-    if (print_) {
-      widths_.push_back(0);
-      headings_.push_back(std::string(texts::kPrintHeadingStart).append(settings.print->label));
-    }
-    widths_.push_back(4);
-    headings_.emplace_back(texts::kFormatHeading);
+    format_ = taken + ColumnWidth(texts::kFormatHeading, 12) + kNameColumns <= settings.columns;
+    AddColumn(doubled, 7);
+    if (print_) AddColumn(print, 6);
+    if (format_) AddColumn(std::string(texts::kFormatHeading), 12);
     headings_.emplace_back(texts::kNameHeading);
   }
 
@@ -249,9 +249,11 @@ class TableWriter final : public RecordWriter {
                                                           ? texts::kPrintReached
                                                           : texts::kPrintNotReached));
     }
-    std::string format(record.size.format);
-    if (record.size.turned.value_or(false)) format.append(texts::kTurned);
-    cells.push_back(std::move(format));
+    if (format_) {
+      std::string format(record.size.format);
+      if (record.size.turned.value_or(false)) format.append(texts::kTurned);
+      cells.push_back(std::move(format));
+    }
     cells.push_back(ShownOnTerminal(record.name));
     return Row(cells);
   }
@@ -266,8 +268,23 @@ class TableWriter final : public RecordWriter {
     return row.append(cells.back()).append("\n");
   }
 
-  bool precise_;
+  // Two blanks after each column but the name's.
+  static std::size_t ColumnWidth(std::string_view heading, std::size_t least) {
+    return std::max(heading.size(), least) + 2;
+  }
+  void AddColumn(std::string heading, std::size_t least) {
+    widths_.push_back(least);
+    headings_.push_back(std::move(heading));
+  }
+  std::size_t Taken() const {
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < widths_.size(); ++i) taken += ColumnWidth(headings_[i], widths_[i]);
+    return taken;
+  }
+
   bool print_;
+  bool precise_ = false;
+  bool format_ = false;
   std::vector<std::size_t> widths_;  // of every column but the last, the name's
   std::vector<std::string> headings_;
 };

@@ -105,12 +105,15 @@ class RecordWriter {
 // written as \u escapes, so that the line is safe on a terminal too.
 //
 // The table: aligned columns for a terminal `columns` wide, the name last: pixels, megapixels,
-// the whole size, the precise size (only where there is room for it beside a name of 40
-// columns: 120 columns and more), the doubled resolution's, the print's resolution, and the
-// format. A column is as wide as its heading and its widest value so far.
+// the whole size, the precise size, the doubled resolution's, the print's resolution, and the
+// format. The precise size and the format are left out where they would leave the name fewer
+// than kNameColumns: at 80 columns both are, at 120 the format is. A column is as wide as its
+// heading and its widest value so far.
 std::unique_ptr<RecordWriter> MakeRecordWriter(const WriterSettings& settings);
 
-// The least width of a terminal that shows the precise size in the table.
-inline constexpr unsigned kPreciseColumns = 120;
+// The columns that the table keeps for a name at least: an ordinary photo's, in a folder.
+inline constexpr std::size_t kNameColumns = 30;
+
+std::unique_ptr<RecordWriter> MakeRecordWriter(const WriterSettings& settings);
 
 }  // namespace sizes

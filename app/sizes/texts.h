@@ -120,8 +120,8 @@ inline constexpr std::string_view kNameBytesField = "name_bytes";
 inline constexpr std::string_view kTrue = "true";
 inline constexpr std::string_view kFalse = "false";
 
-// The table's headings. The whole size's column is "cm at " + dpi + " dpi", the doubled
-// resolution's "at " + dpi + " dpi", the print's "dpi for " + WxH.
+// The table's headings. The whole size's column is "cm at " + dpi, the doubled resolution's
+// "at " + dpi + " dpi" (read together: "cm at 300  at 600 dpi"), the print's "dpi for " + WxH.
 inline constexpr std::string_view kPixelsHeading = "pixels";
 inline constexpr std::string_view kMegapixelsHeading = "MP";
 inline constexpr std::string_view kWholeHeadingStart = "cm at ";

@@ -341,8 +341,8 @@ def check_forms():
     expect_eq("table: lines", len(rows), len(ODD_NAMES) + 2)
     start = rows[0].index(b"picture")
     expect_eq("table: headings", rows[0].split(),
-              [b"pixels", b"MP", b"cm", b"at", b"300", b"dpi", b"precise", b"cm", b"at", b"600",
-               b"dpi", b"format", b"picture"])
+              [b"pixels", b"MP", b"cm", b"at", b"300", b"precise", b"cm", b"at", b"600", b"dpi",
+               b"format", b"picture"])
     expect_eq("table: names", sorted(row[start:] for row in rows[1:-1]),
               sorted(b"./" + name for name in TERMINAL_NAMES))
     for row in rows[1:-1]:
@@ -760,16 +760,20 @@ def check_one_file_system():
 
 
 def check_table_width():
-    # Ordinary names fit a terminal of 80 columns; a wider one shows the precise size too.
     folder = os.path.join(work, "2024")
     os.makedirs(folder)
     names = {"IMG_20240601_123000.jpg": "phone.jpg", "holiday at the sea 01.png": "picture.png",
              "scan.tif": "little-endian.tif"}
     for name, source in names.items():
         shutil.copy(os.path.join(pictures, source), os.path.join(folder, name))
-    for columns, headings in [(80, ["pixels", "MP", "cm", "at", "600", "dpi", "picture"]),
-                              (120, ["pixels", "MP", "cm", "precise", "cm", "at", "600", "dpi",
-                                     "picture"])]:
+    # Ordinary names fit a terminal of 80 columns; a wider one shows the precise size, and a
+    # wider still the format too.
+    for columns, headings in [(80, ["pixels", "MP", "cm", "at", "300", "at", "600", "dpi",
+                                    "picture"]),
+                              (120, ["pixels", "MP", "cm", "at", "300", "precise", "cm", "at",
+                                     "600", "dpi", "picture"]),
+                              (160, ["pixels", "MP", "cm", "at", "300", "precise", "cm", "at",
+                                     "600", "dpi", "format", "picture"])]:
         status, table = on_terminal(["2024"], cwd=work, columns=columns)
         rows = table.decode().split("\r\n")
         expect_eq(f"{columns} columns: status and lines", (status, len(rows)), (0, len(names) + 2))
@@ -869,17 +873,17 @@ def check_table_in_pipe():
     shutil.copy(os.path.join(pictures, "phone.jpg"), os.path.join(folder, "IMG_1.jpg"))
     shutil.copy(os.path.join(pictures, "picture.png"), os.path.join(folder, "b.png"))
     for arguments, headings, cells in [
-            (["--table", "2024"], ["pixels", "MP", "cm", "at", "300", "dpi", "at", "600", "dpi",
-                                   "format", "picture"],
-             [["3024", "x", "4032", "12.192768", "25", "x", "34", "12", "x", "17", "JPEG,",
-               "turned", "2024/IMG_1.jpg"],
-              ["300", "x", "200", "0.06", "2", "x", "1", "1", "x", "0", "PNG", "2024/b.png"]]),
+            (["--table", "2024"], ["pixels", "MP", "cm", "at", "300", "at", "600", "dpi",
+                                   "picture"],
+             [["3024", "x", "4032", "12.192768", "25", "x", "34", "12", "x", "17",
+               "2024/IMG_1.jpg"],
+              ["300", "x", "200", "0.06", "2", "x", "1", "1", "x", "0", "2024/b.png"]]),
             (["--table", "--dpi", "240", "--print-size", "10x15", "2024"],
-             ["pixels", "MP", "cm", "at", "240", "dpi", "at", "480", "dpi", "dpi", "for", "10x15",
-              "format", "picture"],
+             ["pixels", "MP", "cm", "at", "240", "at", "480", "dpi", "dpi", "for", "10x15",
+              "picture"],
              [["3024", "x", "4032", "12.192768", "32", "x", "42", "16", "x", "21", "682", "ok",
-               "JPEG,", "turned", "2024/IMG_1.jpg"],
-              ["300", "x", "200", "0.06", "3", "x", "2", "1", "x", "1", "50", "low", "PNG",
+               "2024/IMG_1.jpg"],
+              ["300", "x", "200", "0.06", "3", "x", "2", "1", "x", "1", "50", "low",
                "2024/b.png"]])]:
         status, out, err = run(*arguments, cwd=work)
         rows = out.decode().split("\n")
