@@ -56,6 +56,14 @@ class DocumentSource {
   // Whether the compressed stream broke, or was cut short.
   bool Broken() const { return broken_; }
 
+  // Whether the root's content may hold what only the parse of it finds: an entity put in (so
+  // after the DOCTYPE has been given, what it declares), a text decoded from another encoding
+  // than the file's bytes are, or one inflated.
+  bool ContentNeedsParsing(const xmlParserCtxt& context) const {
+    return compressed_ || declares_entities_ || context.input == nullptr ||
+           context.input->buf == nullptr || context.input->buf->encoder != nullptr;
+  }
+
   // Whether what was given holds an element named svg ("<svg", or "svg" after a prefix): a
   // document that breaks off or breaks down is then a damaged drawing, not some other text.
   bool NamesSvg() const { return names_svg_; }
@@ -183,9 +191,29 @@ class LibraryMessagesSilenced {
   void* structured_context_;
 };
 
+// Whether the document's bytes, up to the bound, may hold a style sheet: a <style> element's
+// start tag, with or without a prefix, or an xml-stylesheet instruction. Far quicker than the
+// parse of the rest: one that this finds in a comment costs only that parse.
+bool MayHoldStyleSheet(const ReadAt& read) {
+  constexpr std::array<std::string_view, 3> kMarks = {"<style", ":style", "xml-stylesheet"};
+  constexpr std::size_t kOverlap = 13;  // the longest mark but one byte, across pieces
+  std::vector<std::uint8_t> piece(kPieceBytes);
+  for (std::uint64_t at = 0; at < kDocumentHeadBytes; at += kPieceBytes - kOverlap) {
+    const std::size_t got = read(at, piece);
+    const std::string_view text(reinterpret_cast<const char*>(piece.data()), got);
+    for (const std::string_view mark : kMarks) {
+      if (text.find(mark) != std::string_view::npos) return true;
+    }
+    if (got < piece.size()) break;
+  }
+  return false;
+}
+
 // What the parse has found of the document.
 struct Reading {
   xmlParserCtxt* context = nullptr;
+  const DocumentSource* source = nullptr;
+  const ReadAt* read = nullptr;
   bool root_seen = false;
   bool error_before_root = false;
   bool root_is_svg = false;
@@ -299,7 +327,12 @@ void StartElement(void* data, const xmlChar* name, const xmlChar*, const xmlChar
       }
     }
     // What the root leaves open librsvg works out, style sheets and all.
-    if (reading.styled || !SvgSize(reading.Root())) reading.Stop();
+    if (reading.styled || !SvgSize(reading.Root())) return reading.Stop();
+    // A style sheet that may set the size is looked for in the rest of the document.
+    if (!reading.source->ContentNeedsParsing(*reading.context) &&
+        !MayHoldStyleSheet(*reading.read)) {
+      reading.Stop();
+    }
   });
 }
 
@@ -382,6 +415,8 @@ std::optional<SizeOrFailure> ReadSvgRoot(const ReadAt& read, bool compressed) {
                             &source, XML_CHAR_ENCODING_NONE));
   if (!context) return Failure::kDamagedHeader;
   reading.context = context.get();
+  reading.source = &source;
+  reading.read = &read;
   // Internal entities put in, attribute values included; nothing from the network, no messages:
   // what libxml2 would say goes to NoteError.
   xmlCtxtUseOptions(context.get(),

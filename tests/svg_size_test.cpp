@@ -340,6 +340,15 @@ std::vector<SvgCase> Cases(const std::string& folder) {
        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\" "
        "viewBox=\"0 0 200 100\">&sheet;</svg>",
        Size{300, 50}},
+      {"style-sheet-prefixed.svg",
+       "<s:svg xmlns:s=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\">"
+       "<s:style>svg{width:500px}</s:style></s:svg>",
+       Size{500, 250}},
+      // Its start tag across the first 64 KiB of the file (a piece of the reading).
+      {"style-sheet-64-KiB-in.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\"><!--" +
+           Repeated("x", 64 * 1024 - 72) + "--><style>svg{width:500px}</style></svg>",
+       Size{500, 250}},
       {"style-sheet-instruction.svg",
        "<?xml-stylesheet type=\"text/css\" href=\"sheet.css\"?>\n" +
            Svg("width=\"100\" height=\"50\" viewBox=\"0 0 200 100\""),
