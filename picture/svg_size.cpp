@@ -263,18 +263,32 @@ std::optional<SizeOrFailure> SvgSize(const SvgRoot& root) {
 bool StyleSheetMaySize(std::string_view sheet, const SvgRoot& root) {
   std::string lower(sheet);
   std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
-  const auto names = [&lower](std::string_view word) {
-    return lower.find(word) != std::string::npos;
+  const auto in_name = [&lower](std::size_t at) {
+    const char c = lower[at];
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  };
+  // Whether `name` stands whole in the sheet, not as part of another (stroke-width).
+  const auto names = [&](std::string_view name) {
+    for (std::size_t at = lower.find(name); at != std::string::npos;
+         at = lower.find(name, at + 1)) {
+      const std::size_t end = at + name.size();
+      if ((at == 0 || !in_name(at - 1)) && (end == lower.size() || !in_name(end))) return true;
+    }
+    return false;
   };
   // An escape may spell any name; an imported sheet may say anything.
-  if (names("width") || names("height") || names("\\") || names("@import")) return true;
+  if (names("width") || names("height") || lower.find('\\') != std::string::npos ||
+      lower.find("@import") != std::string::npos) {
+    return true;
+  }
   std::string storage;
   const RootDimensions dimensions = Dimensions(root, storage);
   const auto in_font_units = [](const Dimension& dimension) {
     return dimension && (dimension->kind == Length::kEm || dimension->kind == Length::kEx);
   };
   // The font shorthand sets the font size too.
-  return names("font") && (in_font_units(dimensions.width) || in_font_units(dimensions.height));
+  return (names("font") || names("font-size")) &&
+         (in_font_units(dimensions.width) || in_font_units(dimensions.height));
 }
 
 }  // namespace picture

@@ -288,7 +288,14 @@ std::vector<SvgCase> Cases(const std::string& folder) {
       // A style sheet that sets nothing of the size leaves the root's.
       {"style-sheet-colours.svg",
        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\" "
-       "viewBox=\"0 0 200 100\"><style>.st0{fill:#FFFFFF;font-size:12px}</style></svg>",
+       "viewBox=\"0 0 200 100\"><style>.st0{fill:#FFFFFF;font-size:12px;stroke-width:4}</style>"
+       "</svg>",
+       Size{100, 50}},
+      // Read from the root, past the librsvg module's budget.
+      {"style-sheet-strokes-300-KiB.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\">"
+       "<style>.river{stroke-width:4}</style><!--" +
+           Repeated("x", 300 * 1024) + "--></svg>",
        Size{100, 50}},
       // SVGZ, by its bytes whatever its name.
       {"compressed.svgz", Gzip(Svg("width=\"11\" height=\"12\"")), Size{11, 12}},
