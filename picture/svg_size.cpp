@@ -276,8 +276,16 @@ bool StyleSheetMaySize(std::string_view sheet, const SvgRoot& root) {
     }
     return false;
   };
-  // An escape may spell any name; an imported sheet may say anything.
-  if (names("width") || names("height") || lower.find('\\') != std::string::npos ||
+  // An escape may spell any name (a backslash before a line's end only continues a string);
+  // an imported sheet may say anything.
+  const auto escapes = [&lower] {
+    for (std::size_t at = lower.find('\\'); at != std::string::npos;
+         at = lower.find('\\', at + 1)) {
+      if (at + 1 == lower.size() || (lower[at + 1] != '\n' && lower[at + 1] != '\r')) return true;
+    }
+    return false;
+  };
+  if (names("width") || names("height") || escapes() ||
       lower.find("@import") != std::string::npos) {
     return true;
   }
