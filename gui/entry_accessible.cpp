@@ -41,9 +41,8 @@ AtkAttributeSet* RunAttributes(AtkText* text, gint offset, gint* start, gint* en
   AtkAttributeSet* attributes = gail_text->get_run_attributes(text, offset, start, end);
   GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(text));
   if (widget == nullptr) return attributes;  // the field is gone
-  std::tie(*start, *end) =
-      RunAround(gtk_entry_get_layout(GTK_ENTRY(widget)), gtk_entry_get_text(GTK_ENTRY(widget)),
-                offset);
+  std::tie(*start, *end) = RunAround(gtk_entry_get_layout(GTK_ENTRY(widget)),
+                                     gtk_entry_get_text(GTK_ENTRY(widget)), offset);
   return attributes;
 }
 

@@ -35,8 +35,7 @@ void WindowDestroyed(GtkWidget*, gpointer data) {
 // reported in that step), as GAIL does for the windows that it knows.
 gboolean WindowFocusChanged(GtkWidget* window, GdkEventFocus* event, gpointer) {
   return Dispatch([&] {
-    g_signal_emit_by_name(gtk_widget_get_accessible(window),
-                          event->in ? "activate" : "deactivate");
+    g_signal_emit_by_name(gtk_widget_get_accessible(window), event->in ? "activate" : "deactivate");
     return FALSE;
   });
 }
