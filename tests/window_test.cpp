@@ -343,7 +343,7 @@ TEST_F(WindowTest, AssistiveTechnologyReadsAFieldsWholeTextAsOneRun) {
 // The field's state, asked for as the field's focus is reported, has it focused: a screen reader
 // that finds it unfocused passes over the report and later takes the field as its focus without
 // naming it.
-TEST_F(WindowTest, AFieldIsFocusedInItsStateWhenItsFocusIsReported) {
+TEST_F(WindowTest, AFieldsStateHasItFocusedAsItsFocusIsAnnounced) {
   // The window active, as a window manager makes it.
   GdkEvent* focus_in = gdk_event_new(GDK_FOCUS_CHANGE);
   focus_in->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(Form1->Window())));
