@@ -221,7 +221,7 @@ class TableWriter final : public RecordWriter {
                                     .append(texts::kDoubledHeadingEnd);
     const std::string print =
         print_ ? std::string(texts::kPrintHeadingStart).append(settings.print->label) : "";
-    // The precise size (two numbers of up to 15 digits) and the format ("JPEG, turned") only
+    // The precise size (two numbers of up to 15 digits), then the format ("JPEG, turned"), only
     // where the name keeps kNameColumns beside them.
     std::size_t taken = Taken() + ColumnWidth(doubled, 7) + (print_ ? ColumnWidth(print, 6) : 0);
     precise_ = taken + ColumnWidth(texts::kPreciseHeading, 35) + kNameColumns <= settings.columns;
@@ -229,7 +229,8 @@ class TableWriter final : public RecordWriter {
       taken += ColumnWidth(texts::kPreciseHeading, 35);
       AddColumn(std::string(texts::kPreciseHeading), 35);
     }
-    format_ = taken + ColumnWidth(texts::kFormatHeading, 12) + kNameColumns <= settings.columns;
+    format_ = precise_ &&
+              taken + ColumnWidth(texts::kFormatHeading, 12) + kNameColumns <= settings.columns;
     AddColumn(doubled, 7);
     if (print_) AddColumn(print, 6);
     if (format_) AddColumn(std::string(texts::kFormatHeading), 12);

@@ -106,9 +106,9 @@ class RecordWriter {
 //
 // The table: aligned columns for a terminal `columns` wide, the name last: pixels, megapixels,
 // the whole size, the precise size, the doubled resolution's, the print's resolution, and the
-// format. The precise size and the format are left out where they would leave the name fewer
-// than kNameColumns: at 80 columns both are, at 120 the format is. A column is as wide as its
-// heading and its widest value so far.
+// format. The precise size, and after it the format, are left out where they would leave the
+// name fewer than kNameColumns: at 80 columns both are, at 120 the format is. A column is as
+// wide as its heading and its widest value so far.
 std::unique_ptr<RecordWriter> MakeRecordWriter(const WriterSettings& settings);
 
 // The columns that the table keeps for a name at least: an ordinary photo's, in a folder.
