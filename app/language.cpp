@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "picture/library_readers.h"
+#include "base/program_file.h"
 
 namespace language {
 
@@ -35,10 +35,11 @@ void UseLocaleLanguage() {
   std::setlocale(LC_ALL, "");
   // Installed, the translations are in LOCALEDIR, at QUILLFEN_LOCALE_FOLDER from the folder the
   // program is installed in; the build tree keeps the same layout.
-  const std::string program = picture::ProgramFile();
-  if (!program.empty()) {
+  char program[PATH_MAX];
+  if (base::FindProgramFile(program)) {
+    const std::string_view path = program;
     const std::string folder =
-        program.substr(0, program.rfind('/') + 1).append(QUILLFEN_LOCALE_FOLDER);
+        std::string(path.substr(0, path.rfind('/') + 1)).append(QUILLFEN_LOCALE_FOLDER);
     bindtextdomain(kDomain, folder.c_str());
   }
   // GLib's option parser takes its texts in UTF-8.

@@ -82,18 +82,4 @@ std::string PictureNotReadMessage(std::string_view file_name, std::string_view r
   return message;
 }
 
-std::string VersionLine(std::string_view program, std::string_view version) {
-  return std::string(program).append(" ").append(version);
-}
-
-std::string CommandLineRefusal(std::string_view program, std::string_view error,
-                               std::string_view see_the_options) {
-  return std::string(program)
-      .append(": ")
-      .append(error)
-      .append("\n")
-      .append(see_the_options)
-      .append("\n");
-}
-
 }  // namespace window_texts

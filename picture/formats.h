@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "picture/picture_size.h"
 #include "picture/tiff_directory.h"
@@ -21,6 +22,10 @@ struct OpenFile {
 
 // The size, from the first reader in the table that recognises the file and does not decline it.
 SizeOrFailure ReadByFormat(const OpenFile& file);
+
+// A size that says which format it was read in: `name`, unless a reader named it already (the
+// last resort, gdk-pixbuf's loaders, names the loader's format). `name` is kept by the caller.
+SizeOrFailure NamedFormat(SizeOrFailure result, std::string_view name);
 
 // Any format that gdk-pixbuf's loaders know, given at most the first 256 KiB of the file.
 SizeOrFailure ReadWithLoader(const ReadAt& read, std::uint64_t file_size);

@@ -1,14 +1,13 @@
-// HEIF, AVIF, raw camera and JPEG XL files, read by libheif, LibRaw and libjxl, and SVG drawings
-// whose size is the extent of what they draw, by librsvg. Each library is
-// linked into a module of ours that is loaded when the first such file is met, so that a program
-// that never meets one never loads them (they and what they pull in cost more than the program's
-// own start).
+// HEIF, AVIF, raw camera and JPEG XL files, read by libheif, LibRaw and libjxl, and SVG drawings,
+// whose root element libxml2 reads and whose size, where the root leaves it to the document,
+// librsvg works out. Each library is linked into a module of ours that is loaded when the first
+// such file is met, so that a program that never meets one never loads them (they and what they
+// pull in cost more than the program's own start).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 
 #include "picture/picture_size.h"
 #include "picture/tiff_directory.h"
@@ -18,11 +17,6 @@ namespace picture {
 // For a program installed in the modules' own folder (LIBDIR/quillfen) rather than in BINDIR:
 // the modules are then looked for beside it. Called before the first file is read.
 void FindModulesBesideProgram();
-
-// The running program's own file: from /proc, or where there is none (a chroot, a small
-// container) from the path that it was started by, which the kernel keeps for the program (the
-// one command starts the mode's program by its whole path). Empty when neither is known.
-std::string ProgramFile();
 
 // Whether the first bytes begin an ISO base media file of a HEIF brand (HEIC, AVIF and others
 // that libheif reads). Canon's CR3 raw files are of the same family and are not HEIF.
@@ -56,9 +50,23 @@ bool LooksLikeJxl(std::span<const std::uint8_t> head);
 // applied). Without the module or its library, the file is not a picture that can be read here.
 SizeOrFailure ReadJxlSize(int fd, std::uint64_t file_size, GCancellable* cancellable);
 
-// The size of an SVG drawing whose root element leaves it open, as rsvg-convert renders it: the
-// extent of what it draws, rounded up. None without the module or its library (gdk-pixbuf's SVG
-// loader then reads it, rounding to the nearest pixel).
+// Whether the first bytes begin an XML document, where an SVG drawing's root may come after any
+// amount of declaration, comment, processing instruction and DOCTYPE: a byte order mark and
+// white space, then "<"; or "<" in UTF-16.
+bool StartsLikeXml(std::span<const std::uint8_t> head);
+
+// Whether the first bytes begin a gzip stream (an SVGZ drawing, or any other compressed file).
+bool StartsLikeGzip(std::span<const std::uint8_t> head);
+
+// The size of an SVG drawing (inflated first when `compressed`) from its root element, as
+// picture/svg_root.h reads it; none when only the whole document tells it, or without the
+// module or its library.
+std::optional<SizeOrFailure> ReadSvg(const ReadAt& read, bool compressed);
+
+// The size of an SVG drawing whose root element leaves it to the whole document, as rsvg-convert
+// renders it: by the document's style sheets, or the extent of what it draws, rounded up. None
+// without the module or its library (gdk-pixbuf's SVG loader then reads it, rounding to the
+// nearest pixel).
 std::optional<SizeOrFailure> ReadSvgDrawing(int fd, std::uint64_t file_size,
                                             GCancellable* cancellable);
 

@@ -4,8 +4,9 @@
 # with numbers or names to fill in; app/language.h), and po/man/quillfen.1.pot from the manual
 # page; each language's
 # po/LANG.po and po/man/LANG.po (the languages of po/LINGUAS) then take the new texts untranslated
-# and the changed ones as fuzzy. What is left to translate is what `msgfmt --statistics` counts as
-# untranslated or fuzzy: write the msgstr, remove the "fuzzy" mark.
+# and the changed ones as fuzzy, and the script lists what is left to translate, with a changed
+# text's previous wording: write its msgstr in po/LANG.po or po/man/LANG.po, remove the "fuzzy"
+# mark, and run the script again until it passes.
 #
 # With --check, changes nothing and fails when a template is not up to date with the sources or a
 # language's translation is not complete (the test `translations` runs this).
@@ -71,7 +72,11 @@ for kind in program manual; do
     # Every text of the sources translated, none fuzzy or left over.
     statistics=$(LC_ALL=C msgfmt --check --statistics --output-file=/dev/null "$translation" 2>&1)
     if [[ "$statistics" == *untranslated* || "$statistics" == *fuzzy* ]]; then
-      complain "${translation#"$root"/}: $statistics"
+      complain "${translation#"$root"/}: $statistics Left to translate:"
+      # Each text left, a changed one with its previous wording (#|) and translation beside it.
+      for which in --untranslated --only-fuzzy; do
+        msgattrib $which --no-wrap "$translation" | awk -v RS= -v ORS='\n\n' 'NR > 1' >&2
+      done
     fi
     msgcmp "$translation" "$work/new.pot" 2>"$work/msgcmp" ||
       complain "${translation#"$root"/}: $(cat "$work/msgcmp")"
