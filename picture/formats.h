@@ -1,12 +1,14 @@
 // Which reader reads a file: one table, in formats.cpp, from a file's first bytes to its reader,
-// with what happens when a reader declines the file.
+// with what it comes to when the reader declines the file or its module is missing.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string_view>
+#include <vector>
 
+#include "picture/bytes.h"
 #include "picture/picture_size.h"
-#include "picture/tiff_directory.h"
 
 namespace picture {
 
@@ -22,7 +24,8 @@ struct OpenFile {
 // The size, from the first reader in the table that recognises the file and does not decline it.
 SizeOrFailure ReadByFormat(const OpenFile& file);
 
-// Any format that gdk-pixbuf's loaders know, given at most the first 256 KiB of the file.
-SizeOrFailure ReadWithLoader(const ReadAt& read, std::uint64_t file_size);
+// The formats read, named as a person knows them, in the table's order (the last: whatever the
+// installed GdkPixbuf loaders read).
+std::vector<std::string_view> FormatNames();
 
 }  // namespace picture

@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "picture/bytes.h"
 #include "picture/picture_size.h"
-#include "picture/tiff_directory.h"
 
 namespace picture {
 
