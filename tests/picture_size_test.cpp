@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "picture/header_readers.h"
 #include "picture/library_messages.h"
 #include "picture/open_file.h"
 #include "picture/picture_size.h"
@@ -205,6 +206,31 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// However many segments a JPEG holds before its frame header, the walk over them reads the file a
+// bounded number of times. Here the file is comments of the largest length, 1000 times as many as
+// the walk may read, each of which needs a read of its own.
+TEST(JpegWalk, ReadsTheFileABoundedNumberOfTimes) {
+  constexpr std::uint64_t kSegmentBytes = 2 + 0xFFFF;
+  constexpr std::uint64_t kFileBytes = 2 + kSegmentBytes * picture::kJpegWalkReads * 1000;
+  int reads = 0;
+  const picture::ReadAt endless_comments = [&reads](std::uint64_t offset,
+                                                    std::span<std::uint8_t> into) {
+    ++reads;
+    std::size_t count = 0;
+    for (; count < into.size() && offset + count < kFileBytes; ++count) {
+      const std::uint64_t at = offset + count;
+      const std::uint64_t in_segment = at < 2 ? at : (at - 2) % kSegmentBytes;
+      constexpr std::array<std::uint8_t, 4> kComment = {0xFF, 0xFE, 0xFF, 0xFF};
+      into[count] = at < 2                         ? std::array<std::uint8_t, 2>{0xFF, 0xD8}[at]
+                    : in_segment < kComment.size() ? kComment[in_segment]
+                                                   : 'c';
+    }
+    return count;
+  };
+  EXPECT_EQ(Describe(picture::ReadJpeg(endless_comments)), Describe(Failure::kDamagedHeader));
+  EXPECT_LE(reads, picture::kJpegWalkReads + 1);
+}
 
 // Root may read any file: for as long as this lives, the calling thread reads as the file's
 // owner would without that right (capabilities CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH).
