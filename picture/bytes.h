@@ -96,43 +96,6 @@ inline ReadAt OverText(std::string_view text) {
   return OverBytes(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-// A structure read field after field from an offset on, as stb_image's context reads: once a
-// read comes up short, every later one gives 0 and Ok() is false, so that a reader checks once
-// after its fields rather than after each.
-class ByteCursor {
- public:
-  ByteCursor(const ReadAt& read, std::uint64_t at, ByteOrder order)
-      : read_(read), at_(at), order_(order) {}
-
-  std::uint32_t U8() { return Take<1>()[0]; }
-  std::uint32_t U16() { return order_.U16(Take<2>().data()); }
-  std::uint32_t U32() { return order_.U32(Take<4>().data()); }
-  std::uint64_t U64() { return order_.U64(Take<8>().data()); }
-  bool Bytes(std::span<std::uint8_t> into) {
-    ok_ = ok_ && ReadExactly(read_, at_, into);
-    at_ += into.size();
-    return ok_;
-  }
-  void Skip(std::uint64_t count) { at_ += count; }
-  void Seek(std::uint64_t at) { at_ = at; }
-
-  std::uint64_t At() const { return at_; }
-  bool Ok() const { return ok_; }
-
- private:
-  template <std::size_t count>
-  std::array<std::uint8_t, count> Take() {
-    std::array<std::uint8_t, count> bytes{};
-    if (!Bytes(bytes)) bytes.fill(0);
-    return bytes;
-  }
-
-  const ReadAt& read_;
-  std::uint64_t at_;
-  ByteOrder order_;
-  bool ok_ = true;
-};
-
 // A file's bytes through a window of a few KiB, for a walk over many small segments: the fields
 // of segments that lie close together come from one read. It counts its reads, the walk's steps.
 class ReadWindow {
@@ -163,6 +126,39 @@ class ReadWindow {
   std::uint64_t start_ = 0;
   std::size_t filled_ = 0;
   int reads_ = 0;
+};
+
+// A structure read field after field from an offset on, as stb_image's context reads: through a
+// window, so that neighbouring fields come from one read; once a read comes up short, every later
+// field is 0 and Ok() is false, so that a reader checks once after its fields rather than after
+// each.
+class ByteCursor {
+ public:
+  ByteCursor(const ReadAt& read, std::uint64_t at, ByteOrder order)
+      : window_(read), at_(at), order_(order) {}
+
+  std::uint32_t U16() { return order_.U16(Take<2>().data()); }
+  std::uint32_t U32() { return order_.U32(Take<4>().data()); }
+  std::uint64_t U64() { return order_.U64(Take<8>().data()); }
+  void Skip(std::uint64_t count) { at_ += count; }
+
+  bool Ok() const { return ok_; }
+
+ private:
+  template <std::size_t count>
+  std::array<std::uint8_t, count> Take() {
+    std::array<std::uint8_t, count> bytes{};
+    const std::optional<std::span<const std::uint8_t>> field = window_.At(at_, count);
+    ok_ = ok_ && field.has_value();
+    if (ok_) std::copy(field->begin(), field->end(), bytes.begin());
+    at_ += count;
+    return bytes;
+  }
+
+  ReadWindow window_;
+  std::uint64_t at_;
+  ByteOrder order_;
+  bool ok_ = true;
 };
 
 inline bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view prefix) {
@@ -205,8 +201,6 @@ class TextCursor {
   void Advance() {
     if (Peek()) ++next_;
   }
-  // Whether the text ended at the limit, before the file did.
-  bool AtLimit() const { return start_ + filled_ >= limit_; }
 
   // The next word: up to `longest` characters before a blank, a Netpbm comment or the end of the
   // text; the rest of a longer word is passed over.

@@ -68,19 +68,21 @@ struct Header {
 };
 
 std::optional<Header> ReadHeader(const ReadAt& read) {
-  std::array<std::uint8_t, 16> bytes;
-  if (!ReadExactly(read, 0, std::span(bytes).first(8)) || !StartsLikeTiff(bytes)) {
-    return std::nullopt;
-  }
-  const ByteOrder order(bytes[0] == 'M');
-  if (order.U16(&bytes[2]) == kClassicVersion) {
-    return Header{order, Layout{false}, order.U32(&bytes[4])};
+  std::array<std::uint8_t, 4> mark;
+  if (!ReadExactly(read, 0, mark) || !StartsLikeTiff(mark)) return std::nullopt;
+  const ByteOrder order(mark[0] == 'M');
+  ByteCursor header(read, 2, order);
+  if (header.U16() == kClassicVersion) {
+    const std::uint64_t directory = header.U32();
+    if (!header.Ok()) return std::nullopt;
+    return Header{order, Layout{false}, directory};
   }
   // BigTIFF: the size of an offset (8), a reserved 0, then the offset.
-  if (!ReadExactly(read, 0, bytes) || order.U16(&bytes[4]) != 8 || order.U16(&bytes[6]) != 0) {
-    return std::nullopt;
-  }
-  return Header{order, Layout{true}, order.U64(&bytes[8])};
+  const std::uint32_t offset_bytes = header.U16();
+  const std::uint32_t reserved = header.U16();
+  const std::uint64_t directory = header.U64();
+  if (!header.Ok() || offset_bytes != 8 || reserved != 0) return std::nullopt;
+  return Header{order, Layout{true}, directory};
 }
 
 }  // namespace
