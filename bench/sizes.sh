@@ -115,7 +115,9 @@ for kind in "${small_formats[@]}"; do
     *) convert -size 256x256 xc:gray70 "small.$kind" ;;
   esac
   mkdir "small-$kind"
-  for ((i = 1; i <= count; i++)); do cp "small.$kind" "$(printf 'small-%s/IMG_%05d.%s' "$kind" "$i" "$kind")"; done
+  # exiftool passes over the files of a folder whose names do not end as a format's.
+  suffix=${kind/bigtiff/tif}
+  for ((i = 1; i <= count; i++)); do cp "small.$kind" "$(printf 'small-%s/IMG_%05d.%s' "$kind" "$i" "$suffix")"; done
 done
 cat small-*/* >/dev/null
 image_size_run() { node "$work/image_size.js" "$image_size" "$1"; }
