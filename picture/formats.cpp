@@ -86,7 +86,7 @@ constexpr std::string_view kRaw = "raw camera files";
 // of ours (a loader made and fed for each file): its TIFF and WebP loaders read a whole file
 // before they tell the size, its PNG loader the metadata before the image data, its XPM loader
 // copies the file into a temporary one, its PNM and TGA loaders warn on standard error about
-// files they read, and its ICO, BMP and PSD loaders believe the lengths that a damaged header
+// files they read, and its ICO and BMP loaders believe the lengths that a damaged header
 // claims (gigabytes).
 constexpr std::array kFormats = {
     Format{.name = "HEIF and AVIF",

@@ -187,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ToolCase{"picture.psd", Tool::kIdentify}, ToolCase{"picture.psb", Tool::kIdentify},
         ToolCase{"cmyk.psd", Tool::kIdentify}, ToolCase{"layered.psd", Tool::kIdentify},
-        ToolCase{"indexed.psd", Tool::kExiftool}, ToolCase{"picture.psb", Tool::kExiftool},
+        ToolCase{"indexed.psd", Tool::kExiftool}, ToolCase{"gimp.psd", Tool::kIdentify},
+        ToolCase{"picture.psb", Tool::kExiftool},
         ToolCase{"bigtiff-big-endian-orientation-6.tif", Tool::kExiftool},
         ToolCase{"bigtiff-little-endian-orientation-6.tif", Tool::kExiftool},
         ToolCase{"ios-cgbi.png", Tool::kExiftool},

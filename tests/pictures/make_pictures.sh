@@ -220,6 +220,19 @@ convert gradient.png psb:picture.psb
 convert gradient.png -colorspace CMYK cmyk.psd
 convert gradient.png \( gradient.png -negate \) layered.psd
 convert -size 64x40 xc:red indexed.psd
+# And as GIMP exports it, where GIMP is installed (its batch mode, with a configuration folder of
+# its own that is thrown away).
+if command -v gimp >/dev/null 2>&1; then
+  gimp_home=$(mktemp -d)
+  XDG_CONFIG_HOME=$gimp_home XDG_CACHE_HOME=$gimp_home gimp -i -n --no-data --no-fonts -b "
+    (let* ((image (car (gimp-image-new 64 40 RGB)))
+           (layer (car (gimp-layer-new image 64 40 RGB-IMAGE \"a\" 100 LAYER-MODE-NORMAL))))
+      (gimp-image-insert-layer image layer 0 0)
+      (gimp-drawable-fill layer FILL-WHITE)
+      (file-psd-save RUN-NONINTERACTIVE image layer \"$PWD/gimp.psd\" \"gimp.psd\" 0 0))" \
+    -b '(gimp-quit 0)' >/dev/null 2>&1 || true
+  rm -rf "$gimp_home"
+fi
 # BigTIFF, as libtiff's tiffcp writes it, in both byte orders, turned a quarter.
 convert gradient.png -orient RightTop orientation-6.tif
 tiffcp -8 -B orientation-6.tif bigtiff-big-endian-orientation-6.tif
