@@ -142,9 +142,11 @@ def check_orientation():
     cases = [(f"orientation-{n}.jpg", 400, 100) for n in (1, 3)]
     cases += [(f"orientation-{n}.jpg", 100, 400) for n in (5, 6, 7, 8)]
     cases += [("picture.png", 300, 200), ("orientation-6.png", 200, 300),
-              ("orientation-6-after-pixels.png", 100, 400), ("little-endian.tif", 320, 240),
+              ("orientation-6-after-pixels.png", 400, 100), ("little-endian.tif", 320, 240),
               ("big-endian-orientation-6.tif", 240, 320), ("orientation-6.webp", 100, 400),
-              ("picture.xpm", 30, 20), ("picture.gif", 64, 48)]
+              ("picture.xpm", 30, 20), ("picture.gif", 64, 48), ("exif-after-frame.jpg", 100, 400),
+              ("bigtiff-big-endian-orientation-6.tif", 40, 64), ("picture.psd", 64, 40),
+              ("ios-cgbi.png", 64, 40)]
     names = [name for name, _, _ in cases]
     status, out, err = run(*names, cwd=pictures)
     expect_eq("status and errors", (status, err), (0, ""))
