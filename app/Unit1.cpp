@@ -73,7 +73,7 @@ const std::array kControls = {
                        .top = 124, .width = 336, .height = 30, .color = gui::clMaroon,
                        .font = kArialYellow, .text = texts::kMegapixelsCaption,
                        .accessible_name = texts::kMegapixelsName},
-    Edit("Edit1", 360, 8, 56, 25, std::nullopt, kArial, texts::kDefaultResolution, 0,
+    Edit("Edit1", 360, 8, 56, 25, std::nullopt, kArial, calc::kDefaultResolution, 0,
          texts::kResolutionName, texts::kResolutionUnits),
     Edit("Edit2", 288, 56, 56, 25, std::nullopt, kArial, texts::kDefaultWidth, 1,
          texts::kWidthName, texts::kPixelUnits),
@@ -146,11 +146,16 @@ TForm1::TForm1()
 // A screen reader speaks the new results once, wherever the focus is (a picture's size is
 // calculated through here too).
 void TForm1::Button1Click(gui::TObject*) {
-  calculator_.Calculate(*this);
+  const calc::PrintSizeResults results =
+      calc::CalculatePrintSize({Edit1->Text(), Edit2->Text(), Edit3->Text()});
+  ShowResults(results);
+  if (results.error) std::rethrow_exception(results.error);
   Announce(texts::SpokenResults({Edit4->Text(), Edit5->Text(), Edit6->Text(), Label6->Caption()}));
 }
 
-void TForm1::FormCreate(gui::TObject*) { calculator_.RefreshMegapixels(*this); }
+void TForm1::FormCreate(gui::TObject*) {
+  Label6->SetCaption(texts::MegapixelsLine(calc::MegapixelsText(Edit2->Text(), Edit3->Text())));
+}
 
 void TForm1::OpenPictures(std::vector<picture::Location> places) {
   if (places.empty()) return;
@@ -179,23 +184,15 @@ void TForm1::ShowPicture(const picture::FirstPicture& found,
                                    texts::FailureReason(std::get<picture::Failure>(found.result))));
 }
 
-std::string TForm1::ResolutionText() const { return Edit1->Text(); }
-std::string TForm1::WidthText() const { return Edit2->Text(); }
-std::string TForm1::HeightText() const { return Edit3->Text(); }
-
-void TForm1::ShowWholeSize(std::string_view width, std::string_view height) {
-  Edit4->SetText(texts::WholeSizeLine(width, height));
-}
-
-void TForm1::ShowPreciseSize(std::string_view width, std::string_view height) {
-  Edit5->SetText(texts::PreciseSizeLine(width, height));
-}
-
-void TForm1::ShowDoubledResolutionSize(std::string_view dpi, std::string_view width,
-                                       std::string_view height) {
-  Edit6->SetText(texts::DoubledResolutionLine(dpi, width, height));
-}
-
-void TForm1::ShowMegapixels(std::string_view megapixels) {
-  Label6->SetCaption(texts::MegapixelsLine(megapixels));
+void TForm1::ShowResults(const calc::PrintSizeResults& results) {
+  if (results.whole)
+    Edit4->SetText(texts::WholeSizeLine(results.whole->width, results.whole->height));
+  if (results.precise) {
+    Edit5->SetText(texts::PreciseSizeLine(results.precise->width, results.precise->height));
+  }
+  if (results.doubled) {
+    Edit6->SetText(texts::DoubledResolutionLine(results.doubled->dpi, results.doubled->size.width,
+                                                results.doubled->size.height));
+  }
+  if (results.megapixels) Label6->SetCaption(texts::MegapixelsLine(*results.megapixels));
 }

@@ -10,7 +10,7 @@
 #include "gui/form.h"
 #include "picture/picture_size.h"
 
-class TForm1 : public gui::TForm, private calc::PrintSizeTexts {
+class TForm1 : public gui::TForm {
  public:
   TForm1();
 
@@ -37,19 +37,11 @@ class TForm1 : public gui::TForm, private calc::PrintSizeTexts {
   void OpenPictures(std::vector<picture::Location> places);
 
  private:
-  std::string ResolutionText() const override;
-  std::string WidthText() const override;
-  std::string HeightText() const override;
-  void ShowWholeSize(std::string_view width, std::string_view height) override;
-  void ShowPreciseSize(std::string_view width, std::string_view height) override;
-  void ShowDoubledResolutionSize(std::string_view dpi, std::string_view width,
-                                 std::string_view height) override;
-  void ShowMegapixels(std::string_view megapixels) override;
-
+  // Shows what was worked out, up to the step that failed, if one did.
+  void ShowResults(const calc::PrintSizeResults& results);
   void ShowPicture(const picture::FirstPicture& found,
                    const std::vector<picture::Location>& places);
 
-  calc::PrintSizeCalculator calculator_;
   gui::BackgroundWork picture_reading_;
   // Declared after the reading: it goes first, so that no drop can start a reading then.
   gui::FileDropTarget file_drops_;

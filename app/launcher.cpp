@@ -5,46 +5,18 @@
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include "app/exit_status.h"
 #include "app/sizes/requested.h"
-
-namespace {
-
-// This program's own file: from /proc, or where there is none (a chroot, a small container) as
-// the shell found it, argv[0] when it names a path, else the first folder of PATH that holds it.
-bool FindOwnFile(const char* argv0, char (&path)[PATH_MAX]) {
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-  if (length > 0 && length < static_cast<ssize_t>(sizeof path)) {
-    path[length] = '\0';
-    return true;
-  }
-  if (argv0 == nullptr || *argv0 == '\0') return false;
-  if (strchr(argv0, '/') != nullptr) {
-    return snprintf(path, sizeof path, "%s", argv0) < static_cast<int>(sizeof path);
-  }
-  const char* folders = getenv("PATH");
-  for (const char* folder = folders; folder != nullptr && *folder != '\0';) {
-    const char* end = strchrnul(folder, ':');
-    const int written =
-        snprintf(path, sizeof path, "%.*s/%s", static_cast<int>(end - folder), folder, argv0);
-    if (written > 0 && written < static_cast<int>(sizeof path) && access(path, X_OK) == 0) {
-      return true;
-    }
-    folder = *end == ':' ? end + 1 : nullptr;
-  }
-  return false;
-}
-
-}  // namespace
+#include "base/program_file.h"
 
 int main(int argc, char** argv) {
   const bool sizes = sizes::Requested(argc, argv);
   const char* const name = sizes ? "quillfen-sizes" : "quillfen-window";
   char path[PATH_MAX];
-  char* folder_end = FindOwnFile(argv[0], path) ? strrchr(path, '/') : nullptr;
+  char* folder_end = base::FindProgramFile(path) ? strrchr(path, '/') : nullptr;
   int error = ENOENT;
   if (folder_end != nullptr) {
     const size_t folder_length = static_cast<size_t>(folder_end - path) + 1;
@@ -57,5 +29,5 @@ int main(int argc, char** argv) {
   }
   fprintf(stderr, "quillfen: %s: %s\n", name, strerror(error));
   // As the mode's own program would end when it cannot start.
-  return sizes ? 2 : 1;
+  return StatusCode(sizes ? ExitStatus::kRefused : ExitStatus::kFailure);
 }

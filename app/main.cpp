@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +8,9 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "app/exit_status.h"
 #include "app/sizes/command_line.h"
-#include "app/sizes/record.h"
+#include "app/sizes/requested.h"
 #include "app/sizes/run.h"
 #include "app/sizes/texts.h"
 #include "app/terminal.h"
@@ -35,7 +37,7 @@ int main(int argc, char** argv) {
   g_set_prgname(std::string(kProgram).c_str());
   // Installed beside the reader modules, as the one command `quillfen` runs it.
   picture::FindModulesBesideProgram();
-  const std::string version = window_texts::VersionLine(kProgram, QUILLFEN_VERSION);
+  const std::string version = sizes::texts::VersionLine(kProgram, QUILLFEN_VERSION);
   // The terminal mode is told apart first: it opens no display and starts nothing of GTK. It
   // sees to its standard streams itself, as a closed standard output is an error there.
   if (sizes::Requested(argc, argv)) return sizes::Main(argc, argv, kProgram, version);
@@ -51,20 +53,24 @@ int main(int argc, char** argv) {
                              .argument = option.argument,
                              .help = option.help});
   }
+  const std::array resolution_option = {gui::ValueOption{.name = sizes::texts::kDpi.name,
+                                                         .argument = sizes::texts::kDpi.argument,
+                                                         .help = sizes::texts::kDpi.help}};
   const gui::CommandLine command_line =
       gui::ParseCommandLine(&argc, &argv,
                             {.parameters = window_texts::kCommandLineParameters,
                              .summary = window_texts::kCommandLineSummary,
                              .version = version,
-                             .version_help = window_texts::kVersionHelp,
+                             .version_help = sizes::texts::kVersionHelp,
+                             .value_options = resolution_option,
                              .other_mode_options = sizes_options,
                              .other_mode_refusal = sizes::texts::kOnlyWithSizes});
   if (!command_line.error.empty()) {
     // GLib's message repeats the option as given, which may come from a file's name.
     const std::string refusal =
-        window_texts::CommandLineRefusal(kProgram, terminal::ShownOnTerminal(command_line.error));
+        sizes::texts::CommandLineRefusal(kProgram, terminal::ShownOnTerminal(command_line.error));
     std::fwrite(refusal.data(), 1, refusal.size(), stderr);
-    return EXIT_FAILURE;
+    return StatusCode(ExitStatus::kFailure);
   }
   // Without a display it says so and exits with status 1.
   gtk_init(&argc, &argv);
@@ -76,6 +82,8 @@ int main(int argc, char** argv) {
   gui::OfferToolkitMessagesFirstTo(picture::KeptLibraryMessages::Keep);
   gui::Application->Initialize(embedded::kMainIcon);
   gui::Application->CreateForm(Form1);
+  // The resolution asked for goes into its field as typed there.
+  if (Form1 != nullptr && command_line.values[0]) Form1->Edit1->SetText(*command_line.values[0]);
   if (Form1 != nullptr && !command_line.arguments.empty()) {
     std::vector<picture::Location> places;
     for (const std::string& argument : command_line.arguments) {
@@ -84,5 +92,5 @@ int main(int argc, char** argv) {
     Form1->OpenPictures(std::move(places));
   }
   gui::Application->Run();
-  return 0;
+  return StatusCode(ExitStatus::kSuccess);
 }

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "app/sizes/run.h"
-#include "app/window_texts.h"
+#include "app/sizes/texts.h"
 #include "picture/library_readers.h"
 
 int main(int argc, char** argv) {
   picture::FindModulesBesideProgram();
-  const std::string version = window_texts::VersionLine("quillfen", QUILLFEN_VERSION);
+  const std::string version = sizes::texts::VersionLine("quillfen", QUILLFEN_VERSION);
   return sizes::Main(argc, argv, "quillfen", version);
 }

@@ -82,14 +82,4 @@ std::string PictureNotReadMessage(std::string_view file_name, std::string_view r
   return message;
 }
 
-std::string VersionLine(std::string_view program, std::string_view version) {
-  return std::string(program).append(" ").append(version);
-}
-
-std::string CommandLineRefusal(std::string_view program, std::string_view error) {
-  std::string refusal(program);
-  refusal.append(": ").append(error).append("\nRun '").append(program);
-  return refusal.append(" --help' to see the options.\n");
-}
-
 }  // namespace window_texts

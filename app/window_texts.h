@@ -22,7 +22,6 @@ inline constexpr std::string_view kCalculate = "Рассчитать";
 inline constexpr std::string_view kWholeSizeHeading = "Размер печатаемого снимка:";
 inline constexpr std::string_view kDoubledResolutionHeading =
     "Размер снимка при dpi умноженном на 2 составит:";
-inline constexpr std::string_view kDefaultResolution = "300";
 
 // What a screen reader calls each control and what it adds about it: the fields by their
 // captions' words without padding or units, the result fields and the readout by what they hold.
@@ -68,18 +67,14 @@ inline constexpr std::string_view kCommandLineSummary =
     "Given a picture file (a path or a file:// URI), fills in its width and height in\n"
     "pixels as the picture is shown, and calculates at once. Of several files, the first\n"
     "picture counts.\n\n"
+    "With --dpi, the resolution field starts with that resolution instead of 300.\n\n"
     "With --sizes, prints the sizes of many pictures on the terminal instead, and opens no\n"
     "window (see quillfen --sizes --help).";
-inline constexpr std::string_view kVersionHelp = "Show the program's version and exit";
 
 // Why a picture file gave no size, in the message's words: one of the texts above.
 std::string_view FailureReason(picture::Failure failure);
 // "Размер снимка не удалось узнать из файла\n/home/user/notes.jpg\n\nТакого файла нет."
 std::string PictureNotReadMessage(std::string_view file_name, std::string_view reason);
-// "quillfen 0.0.0.2"
-std::string VersionLine(std::string_view program, std::string_view version);
-// "quillfen: Unknown option --size\nRun 'quillfen --help' to see the options.\n"
-std::string CommandLineRefusal(std::string_view program, std::string_view error);
 
 // "Размер печатаемого снимка: 17 см x 13 см"
 std::string WholeSizeLine(std::string_view width, std::string_view height);

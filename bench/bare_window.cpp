@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/window_texts.h"
+#include "calc/print_size.h"
 #include "gui/gtk.h"
 
 namespace {
@@ -27,7 +28,7 @@ const Widget kWidgets[] = {
     {Widget::kLabel, 8, 54, 440, 31, texts::kWidthCaption, kBold, "#00ff00"},
     {Widget::kLabel, 8, 85, 440, 29, texts::kHeightCaption, kBold, "#00ffff"},
     {Widget::kLabel, 8, 124, 336, 30, kReadout, kRegular, "#800000"},
-    {Widget::kEntry, 360, 8, 56, -1, texts::kDefaultResolution, kRegular, nullptr},
+    {Widget::kEntry, 360, 8, 56, -1, calc::kDefaultResolution, kRegular, nullptr},
     {Widget::kEntry, 288, 56, 56, -1, texts::kDefaultWidth, kRegular, nullptr},
     {Widget::kEntry, 288, 88, 56, -1, texts::kDefaultHeight, kRegular, nullptr},
     {Widget::kButton, 352, 124, 96, 30, texts::kCalculate, kRegular, nullptr},

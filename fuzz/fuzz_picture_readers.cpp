@@ -1,7 +1,7 @@
 // Any bytes through every header reader of ours, as the structure they read: each must stay
 // within the bytes, take bounded time, and give a size that an int holds and an orientation
-// from 1 to 8. The SVG reader takes them as a document (libxml2 reads it) and as the root's
-// attributes.
+// from 1 to 8. The SVG root reader takes them as a document (libxml2 reads it), and the SVG size
+// as the root's attributes and as a style sheet.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "picture/header_readers.h"
+#include "picture/svg_root.h"
 #include "picture/svg_size.h"
 #include "picture/tiff_directory.h"
 
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     picture::StartsLikePnm(head) + picture::StartsLikeXbm(head));
   // As a document, plain and compressed, and as the root's attributes apart by null bytes.
   for (const bool compressed : {false, true}) {
-    RequireSane(picture::ReadSvg(read, compressed).value_or(picture::Failure::kDamagedHeader));
+    RequireSane(picture::ReadSvgRoot(read, compressed).value_or(picture::Failure::kDamagedHeader));
   }
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   std::optional<std::string_view> fields[5];
@@ -65,11 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end > 0) field = rest.substr(0, end);
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
-  RequireSane(picture::SvgSize({.width = fields[0],
-                                .height = fields[1],
-                                .view_box = fields[2],
-                                .font_size = fields[3],
-                                .style = fields[4]})
-                  .value_or(picture::Failure::kDamagedHeader));
+  const picture::SvgRoot root{.width = fields[0],
+                              .height = fields[1],
+                              .view_box = fields[2],
+                              .font_size = fields[3],
+                              .style = fields[4]};
+  RequireSane(picture::SvgSize(root).value_or(picture::Failure::kDamagedHeader));
+  static_cast<void>(picture::StyleSheetMaySize(rest, root));
   return 0;
 }

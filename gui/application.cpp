@@ -6,6 +6,7 @@
 #include "gui/diagnostics.h"
 #include "gui/dialog_text.h"
 #include "gui/dispatch.h"
+#include "gui/entry_accessible.h"
 #include "gui/error_dialog.h"
 #include "gui/gtk.h"
 #include "gui/x_errors.h"
@@ -58,6 +59,7 @@ void ReportUnhandledError(std::exception_ptr error) noexcept {
 void TApplication::Initialize(std::span<const unsigned char> main_icon) {
   WriteToolkitMessagesWithoutWaiting();
   IgnoreErrorsAboutWindowsThatAreGone();
+  UseEntryAccessibleInCharacters();
   icon_ = gui::LoadIcon(main_icon);
   icon_file_ = main_icon;
   gtk_window_set_default_icon(icon_.get());

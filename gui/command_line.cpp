@@ -39,6 +39,13 @@ CommandLine ParseCommandLine(int* argc, char*** argv, const CommandLineDescripti
   };
   std::vector<GOptionEntry> entries = {{"version", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
                                         &version, version_help.c_str(), nullptr}};
+  // Bytes as given, as a field would hold them.
+  std::vector<char*> values(description.value_options.size(), nullptr);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const ValueOption& option = description.value_options[i];
+    entries.push_back({kept(option.name), 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME, &values[i],
+                       kept(option.help), kept(option.argument)});
+  }
   for (const OtherModeOption& option : description.other_mode_options) {
     entries.push_back({kept(option.name), option.short_name,
                        option.argument.empty() ? G_OPTION_FLAG_NO_ARG : G_OPTION_FLAG_NONE,
@@ -62,6 +69,11 @@ CommandLine ParseCommandLine(int* argc, char*** argv, const CommandLineDescripti
     g_error_free(error);
   }
   g_option_context_free(context);
+  for (char* value : values) {
+    command_line.values.push_back(value != nullptr ? std::optional<std::string>(value)
+                                                   : std::nullopt);
+    g_free(value);
+  }
   if (remaining != nullptr) {
     for (char** argument = remaining; *argument != nullptr; ++argument) {
       command_line.arguments.emplace_back(*argument);

@@ -26,6 +26,20 @@ void WindowDestroyed(GtkWidget*, gpointer data) {
   Dispatch([data] { Application->CloseForm(*static_cast<TForm*>(data)); });
 }
 
+// GAIL tells assistive technology of a window's activation only for the windows that it is shown
+// after the bridge to the accessibility bus has set up its listeners. The bridge does so once it
+// has heard what the screen reader listens to, which for a program that has just started comes
+// after its window is shown: the window then became active unannounced, and the screen reader
+// took its first field for where the user is without a word of the window's title. So the window
+// reports its activation itself, before GTK hands the focus on to its field (the field's focus is
+// reported in that step), as GAIL does for the windows that it knows.
+gboolean WindowFocusChanged(GtkWidget* window, GdkEventFocus* event, gpointer) {
+  return Dispatch([&] {
+    g_signal_emit_by_name(gtk_widget_get_accessible(window), event->in ? "activate" : "deactivate");
+    return FALSE;
+  });
+}
+
 // The window manager's decoration and function hints for a border style and its icons.
 GdkWMDecoration DecorationsFor(BorderStyle style, BorderIcons icons) {
   int decorations = GDK_DECOR_TITLE | GDK_DECOR_MENU | GDK_DECOR_MINIMIZE | GDK_DECOR_MAXIMIZE;
@@ -132,6 +146,8 @@ TControl& TForm::FindControl(std::string_view name) const {
 // nobody to read them, and start-up does not pay for the accessible objects.
 void TForm::DescribeForAssistiveTechnology() {
   if (atk_get_toolkit_name() == nullptr) return;
+  window_.Connect("focus-in-event", G_CALLBACK(WindowFocusChanged), this);
+  window_.Connect("focus-out-event", G_CALLBACK(WindowFocusChanged), this);
   for (const ControlDescription& description : description_.controls) {
     AtkObject* control = gtk_widget_get_accessible(FindControl(description.name).Widget());
     if (!description.accessible_name.empty()) {

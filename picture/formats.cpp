@@ -4,12 +4,12 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "picture/header_readers.h"
 #include "picture/library_readers.h"
 #include "picture/loader_reader.h"
-#include "picture/svg_size.h"
 #include "picture/tiff_directory.h"
 
 namespace picture {
@@ -35,8 +35,8 @@ std::optional<SizeOrFailure> Outcome(Then then) {
   return std::nullopt;
 }
 
-// A row of the table: its format's name, what tells the format from the first bytes, and its
-// reader (none: it declines the file), which may be a module over a library.
+// A row of the table: its format's name as records give it, what tells the format from the first
+// bytes, and its reader (none: it declines the file), which may be a module over a library.
 struct Format {
   std::string_view name;
   bool (*recognises)(const OpenFile& file);
@@ -77,10 +77,11 @@ bool HasRawMark(const OpenFile& file) {
 }
 
 constexpr std::string_view kSvg = "SVG";
-constexpr std::string_view kRaw = "raw camera files";
+constexpr std::string_view kRaw = "raw";
 
 // From the first bytes to the reader, in order: the first row that recognises the file and
-// settles it reads it. libheif, LibRaw, libjxl and librsvg are in modules loaded on first need.
+// settles it reads it. libheif, LibRaw, libjxl, libxml2 and librsvg are in modules loaded on
+// first need.
 // gdk-pixbuf's loaders are the last resort, for the formats no reader of ours knows (ICNS, ANI,
 // QTIF and what other loaders are installed), which it reads at a few times the cost of a reader
 // of ours (a loader made and fed for each file): its TIFF and WebP loaders read a whole file
@@ -89,7 +90,7 @@ constexpr std::string_view kRaw = "raw camera files";
 // files they read, and its ICO and BMP loaders believe the lengths that a damaged header
 // claims (gigabytes).
 constexpr std::array kFormats = {
-    Format{.name = "HEIF and AVIF",
+    Format{.name = "HEIF",
            .recognises = ByHead<LooksLikeHeif>,
            .read = InModule<Module::kHeif>,
            .declined = Then::kNotAPicture,
@@ -109,22 +110,19 @@ constexpr std::array kFormats = {
            .read = InModule<Module::kRaw>,
            .module = Module::kRaw,
            .only_a_size_settles = true},
-    Format{
-        .name = "TIFF and BigTIFF", .recognises = ByHead<StartsLikeTiff>, .read = Ours<ReadTiff>},
+    Format{.name = "BigTIFF", .recognises = ByHead<StartsLikeBigTiff>, .read = Ours<ReadTiff>},
+    Format{.name = "TIFF", .recognises = ByHead<StartsLikeTiff>, .read = Ours<ReadTiff>},
     Format{.name = "JPEG", .recognises = ByHead<StartsLikeJpeg>, .read = Ours<ReadJpeg>},
     Format{.name = "PNG", .recognises = ByHead<StartsLikePng>, .read = Ours<ReadPng>},
     Format{.name = "WebP", .recognises = ByHead<StartsLikeWebp>, .read = Ours<ReadWebp>},
     Format{.name = "GIF", .recognises = ByHead<StartsLikeGif>, .read = Ours<ReadGif>},
     Format{.name = "BMP", .recognises = ByHead<StartsLikeBmp>, .read = Ours<ReadBmp>},
     Format{.name = "XPM", .recognises = ByHead<StartsLikeXpm>, .read = OursWithFileSize<ReadXpm>},
-    Format{.name = "ICO and CUR",
-           .recognises = ByHead<StartsLikeIco>,
-           .read = OursWithFileSize<ReadIco>},
+    Format{.name = "ICO", .recognises = ByHead<StartsLikeIco>, .read = OursWithFileSize<ReadIco>},
     Format{.name = "XCF", .recognises = ByHead<StartsLikeXcf>, .read = Ours<ReadXcf>},
-    Format{.name = "PSD and PSB", .recognises = ByHead<StartsLikePsd>, .read = Ours<ReadPsd>},
-    Format{.name = "Netpbm (PBM, PGM, PPM, PAM, PFM)",
-           .recognises = ByHead<StartsLikePnm>,
-           .read = Ours<ReadPnm>},
+    Format{.name = "PSB", .recognises = ByHead<StartsLikePsb>, .read = Ours<ReadPsd>},
+    Format{.name = "PSD", .recognises = ByHead<StartsLikePsd>, .read = Ours<ReadPsd>},
+    Format{.name = "Netpbm", .recognises = ByHead<StartsLikePnm>, .read = Ours<ReadPnm>},
     Format{.name = "XBM", .recognises = ByHead<StartsLikeXbm>, .read = Ours<ReadXbm>},
     Format{.name = "JPEG XL",
            .recognises = ByHead<LooksLikeJxl>,
@@ -132,10 +130,12 @@ constexpr std::array kFormats = {
            .declined = Then::kDamagedHeader,
            .module = Module::kJxl,
            .without_module = Then::kNotAPicture},
-    // SVG and SVGZ by their root element: gdk-pixbuf's loader reads a whole document, and at
-    // another resolution than librsvg's renderer. What the root leaves open (the extent of what
-    // is drawn) librsvg works out in a module, or else gdk-pixbuf's loader, which rounds it to the
-    // nearest pixel rather than up.
+    // SVG and SVGZ by their root element, which libxml2 reads in a module (ReadSvg, whose module
+    // reads through the reader's ReadAt, not a file): gdk-pixbuf's loader reads a whole
+    // document, and at another resolution than librsvg's renderer. What the root leaves to the
+    // document (style sheets, the extent of what is drawn) librsvg works out in a module, or
+    // else gdk-pixbuf's loader, which rounds it to the nearest pixel rather than up. Without
+    // the root's module, librsvg's reads the drawing.
     Format{.name = kSvg,
            .recognises = ByHead<StartsLikeXml>,
            .read = [](const OpenFile& file) { return ReadSvg(file.read, false); }},
@@ -152,7 +152,7 @@ constexpr std::array kFormats = {
            .recognises =
                [](const OpenFile& file) { return LooksLikeTga(file.head, file.read, file.size); },
            .read = Ours<ReadTga>},
-    Format{.name = "the formats of the installed GdkPixbuf loaders",
+    Format{.name = "gdk-pixbuf",
            .recognises = [](const OpenFile&) { return true; },
            .read = [](const OpenFile& file) -> std::optional<SizeOrFailure> {
              return ReadWithLoader(file.read, file.size);
@@ -172,10 +172,19 @@ std::optional<SizeOrFailure> ReadAs(const Format& format, const OpenFile& file) 
 
 }  // namespace
 
+SizeOrFailure NamedFormat(SizeOrFailure result, std::string_view name) {
+  if (auto* size = std::get_if<Size>(&result); size != nullptr && size->format.empty()) {
+    size->format = name;
+  }
+  return result;
+}
+
 SizeOrFailure ReadByFormat(const OpenFile& file) {
   for (const Format& format : kFormats) {
     if (!format.recognises(file)) continue;
-    if (std::optional<SizeOrFailure> result = ReadAs(format, file)) return *result;
+    if (std::optional<SizeOrFailure> result = ReadAs(format, file)) {
+      return NamedFormat(std::move(*result), format.name);
+    }
   }
   return Failure::kNotAPicture;
 }

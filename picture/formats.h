@@ -24,8 +24,12 @@ struct OpenFile {
 // The size, from the first reader in the table that recognises the file and does not decline it.
 SizeOrFailure ReadByFormat(const OpenFile& file);
 
-// The formats read, named as a person knows them, in the table's order (the last: whatever the
-// installed GdkPixbuf loaders read).
+// The formats as records name them, in the table's order. The last, "gdk-pixbuf", stands for
+// whatever the installed GdkPixbuf loaders read; a record read by one names the loader's format.
 std::vector<std::string_view> FormatNames();
+
+// A size that says which format it was read in: `name`, unless a reader named it already (the
+// last resort, gdk-pixbuf's loaders, names the loader's format). `name` is kept by the caller.
+SizeOrFailure NamedFormat(SizeOrFailure result, std::string_view name);
 
 }  // namespace picture

@@ -30,8 +30,11 @@ SizeOrFailure AsShown(std::uint64_t width, std::uint64_t height, int orientation
   if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) {
     return Failure::kDamagedHeader;
   }
-  const Size stored{static_cast<int>(width), static_cast<int>(height)};
-  return SwapsWidthAndHeight(orientation) ? Size{stored.height, stored.width} : stored;
+  const bool turned = SwapsWidthAndHeight(orientation);
+  const int stored_width = static_cast<int>(width);
+  const int stored_height = static_cast<int>(height);
+  return turned ? Size{stored_height, stored_width, {}, true}
+                : Size{stored_width, stored_height, {}, false};
 }
 
 int ExifOrientation(const ReadAt& read, std::uint64_t base, std::uint64_t length) {

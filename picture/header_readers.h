@@ -82,6 +82,7 @@ SizeOrFailure ReadPnm(const ReadAt& read);
 // in its header, height first, big-endian, within the format's bounds (30 000 pixels a side for
 // PSD, 300 000 for PSB).
 bool StartsLikePsd(std::span<const std::uint8_t> head);
+bool StartsLikePsb(std::span<const std::uint8_t> head);
 SizeOrFailure ReadPsd(const ReadAt& read);
 
 // An X bitmap (XBM): C source that opens (after comments) with "#define NAME_width W" and

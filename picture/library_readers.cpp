@@ -3,16 +3,17 @@
 #include <dlfcn.h>
 #include <gio/gio.h>
 #include <stdlib.h>
-#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <climits>
+#include <new>
 #include <string>
 #include <string_view>
 
+#include "base/program_file.h"
 #include "picture/bytes.h"
 #include "picture/reader_module.h"
 #include "picture/tiff_directory.h"
@@ -27,34 +28,22 @@ namespace {
 // A program installed among the modules (each mode's own) finds them beside itself.
 std::atomic<bool> modules_beside_program = false;
 
-// The program's own file: from /proc, or where there is none (a chroot, a small container) from
-// the path that it was started by, which the kernel keeps for the program (the one command starts
-// the mode's program by its whole path).
-std::string ProgramFile() {
-  std::array<char, PATH_MAX> program;
-  const ssize_t length = readlink("/proc/self/exe", program.data(), program.size());
-  if (length > 0 && static_cast<std::size_t>(length) < program.size()) {
-    return {program.data(), static_cast<std::size_t>(length)};
-  }
-  const auto* started_by = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-  if (started_by == nullptr || realpath(started_by, program.data()) == nullptr) return {};
-  return program.data();
-}
-
 std::string ModuleFolder() {
-  const std::string path = ProgramFile();
-  if (path.empty()) return {};
+  char program[PATH_MAX];
+  if (!base::FindProgramFile(program)) return {};
+  const std::string path = program;
   const std::string folder(path.substr(0, path.rfind('/') + 1));
   return modules_beside_program ? folder : folder + QUILLFEN_MODULE_FOLDER;
 }
 
 // The module's entry point, or none when the module or a library it needs is missing. Once
 // loaded a module stays.
-QuillfenReadSize* LoadModule(const char* file_name) {
+template <typename Entry = QuillfenReadSize>
+Entry* LoadModule(const char* file_name, const char* entry = QUILLFEN_READ_SIZE_SYMBOL) {
   const std::string path = ModuleFolder() + "/" + file_name;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) return nullptr;
-  return reinterpret_cast<QuillfenReadSize*>(dlsym(module, QUILLFEN_READ_SIZE_SYMBOL));
+  return reinterpret_cast<Entry*>(dlsym(module, entry));
 }
 
 int Cancelled(void* cancellable) {
@@ -178,6 +167,56 @@ RawMark RawMarkOf(std::span<const std::uint8_t> head, const ReadAt& read_at) {
 bool LooksLikeJxl(std::span<const std::uint8_t> head) {
   return HasAt(head, 0, "\xFF\x0A") ||
          HasAt(head, 0, std::string_view("\0\0\0\x0CJXL \r\n\x87\n", 12));
+}
+
+bool StartsLikeXml(std::span<const std::uint8_t> head) {
+  std::size_t at = HasAt(head, 0, "\xEF\xBB\xBF") ? 3 : 0;  // UTF-8's byte order mark
+  while (at < head.size() &&
+         (head[at] == ' ' || head[at] == '\t' || head[at] == '\r' || head[at] == '\n')) {
+    ++at;
+  }
+  if (HasAt(head, at, "<")) return true;
+  // UTF-16, with or without its byte order mark, in either order: "<" or "<?".
+  constexpr std::array<std::string_view, 4> kUtf16Starts = {
+      std::string_view("\xFF\xFE<\0", 4), std::string_view("\xFE\xFF\0<", 4),
+      std::string_view("<\0?\0", 4), std::string_view("\0<\0?", 4)};
+  return std::any_of(kUtf16Starts.begin(), kUtf16Starts.end(),
+                     [head](std::string_view start) { return HasAt(head, 0, start); });
+}
+
+bool StartsLikeGzip(std::span<const std::uint8_t> head) { return HasAt(head, 0, "\x1F\x8B\x08"); }
+
+std::optional<SizeOrFailure> ReadSvg(const ReadAt& read, bool compressed) {
+  static QuillfenReadSvgRoot* const read_root =
+      LoadModule<QuillfenReadSvgRoot>(QUILLFEN_SVG_ROOT_MODULE, QUILLFEN_READ_SVG_ROOT_SYMBOL);
+  if (read_root == nullptr) return std::nullopt;
+  const QuillfenSvgRootRequest request{
+      .read =
+          [](void* data, std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+            // A C callback of the module's: nothing here may raise.
+            try {
+              return (*static_cast<const ReadAt*>(data))(offset, {into, size});
+            } catch (const std::bad_alloc&) {
+              return std::size_t{0};
+            }
+          },
+      .read_data = const_cast<ReadAt*>(&read),
+      .compressed = compressed ? 1 : 0};
+  int width = 0;
+  int height = 0;
+  switch (read_root(&request, &width, &height)) {
+    case kQuillfenSvgSized:
+      return Size{width, height};
+    case kQuillfenSvgLeftOpen:
+      return std::nullopt;
+    case kQuillfenSvgNotSvg:
+      return Failure::kNotAPicture;
+    case kQuillfenSvgTooLarge:
+      return Failure::kSizeNeedsWholeFile;
+    case kQuillfenSvgDamaged:
+    default:
+      return Failure::kDamagedHeader;
+  }
 }
 
 }  // namespace picture

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include "picture/formats.h"
 #include "picture/header_readers.h"
 
 namespace picture {
@@ -27,6 +29,18 @@ struct LoaderProgress {
   int width = 0;
   int height = 0;
 };
+
+// The loader's format by its name, in capitals as the table's names are ("ICNS"); kept for the
+// rest of the run, as GLib's interned strings are.
+std::string_view LoaderFormatName(GdkPixbufFormat* format) {
+  if (format == nullptr) return {};
+  gchar* name = gdk_pixbuf_format_get_name(format);
+  gchar* capitals = g_ascii_strup(name, -1);
+  const char* kept = g_intern_string(capitals);
+  g_free(capitals);
+  g_free(name);
+  return kept;
+}
 
 // Nothing here can raise: a C callback of gdk-pixbuf's, on this thread.
 void SizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
@@ -69,8 +83,9 @@ SizeOrFailure ReadWithLoader(const ReadAt& read, std::uint64_t file_size) {
   g_clear_error(&error);
   GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader.get());
   if (progress.sized && progress.width > 0 && progress.height > 0) {
-    return AsShown(static_cast<std::uint32_t>(progress.width),
-                   static_cast<std::uint32_t>(progress.height), 1);
+    return NamedFormat(AsShown(static_cast<std::uint32_t>(progress.width),
+                               static_cast<std::uint32_t>(progress.height), 1),
+                       LoaderFormatName(format));
   }
   if (format == nullptr) return Failure::kNotAPicture;
   // A loader that took everything it was given without finding the size needs the rest.

@@ -9,7 +9,8 @@
 namespace picture {
 
 // The size that a gdk-pixbuf loader tells, given at most the first 256 KiB of the file
-// (`file_size` bytes), which it stops reading once it knows the size.
+// (`file_size` bytes), which it stops reading once it knows the size; the size names the loader's
+// format.
 SizeOrFailure ReadWithLoader(const ReadAt& read, std::uint64_t file_size);
 
 }  // namespace picture

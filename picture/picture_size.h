@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "picture/location.h"
@@ -16,7 +18,16 @@ namespace picture {
 struct Size {
   int width = 0;
   int height = 0;
-  friend bool operator==(const Size&, const Size&) = default;
+  // How it was read: the format's name ("JPEG", "PNG"; see picture/formats.cpp), and whether
+  // the picture's orientation turned it a quarter, so that the width and height shown are the
+  // stored ones swapped (unknown where a library applies the orientation itself: HEIF, raw
+  // camera files, JPEG XL).
+  std::string_view format;
+  std::optional<bool> turned;
+  // Two sizes are the same when their width and height are, however they were read.
+  friend bool operator==(const Size& a, const Size& b) {
+    return a.width == b.width && a.height == b.height;
+  }
 };
 
 enum class Failure {

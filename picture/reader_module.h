@@ -1,8 +1,11 @@
-// What the program and its reader modules (HEIF, raw) agree on. Each module is a shared object,
-// loaded on first use, that exports one C function of type QuillfenReadSize under the name
-// "quillfen_read_size". C types only: the module and the program need not share a C++ library.
+// What the program and its reader modules (HEIF, raw, JPEG XL, SVG) agree on. Each module is a
+// shared object, loaded on first use, that exports one C function of type QuillfenReadSize under
+// the name "quillfen_read_size"; the SVG root module one of type QuillfenReadSvgRoot under the
+// name "quillfen_read_svg_root". C types only: the module and the program need not share a C++
+// library.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 extern "C" {
@@ -30,5 +33,27 @@ enum QuillfenSizeAnswer {
 typedef int QuillfenReadSize(const QuillfenSizeRequest* request, int* width, int* height);
 
 #define QUILLFEN_READ_SIZE_SYMBOL "quillfen_read_size"
+
+// An SVG or SVGZ document, for its root element to be read, through the program's own reading.
+struct QuillfenSvgRootRequest {
+  // Puts up to `size` bytes from `offset` in `into` and returns how many: fewer only at the end
+  // of the file, none once the reading is abandoned.
+  size_t (*read)(void* data, uint64_t offset, uint8_t* into, size_t size);
+  void* read_data;
+  int compressed;  // nonzero for SVGZ: the document inflated from a gzip stream
+};
+
+enum QuillfenSvgRootAnswer {
+  kQuillfenSvgSized = 0,     // width and height are set
+  kQuillfenSvgLeftOpen = 1,  // an SVG drawing whose size only the whole document tells
+  kQuillfenSvgNotSvg = 2,    // a document whose root is not an SVG element, or not XML
+  kQuillfenSvgDamaged = 3,   // the document breaks before its root's size
+  kQuillfenSvgTooLarge = 4,  // the root comes after more than may be read
+};
+
+// Returns a QuillfenSvgRootAnswer.
+typedef int QuillfenReadSvgRoot(const QuillfenSvgRootRequest* request, int* width, int* height);
+
+#define QUILLFEN_READ_SVG_ROOT_SYMBOL "quillfen_read_svg_root"
 
 }  // extern "C"

@@ -276,6 +276,10 @@ SizeOrFailure ReadTga(const ReadAt& read) {
 
 bool StartsLikePsd(std::span<const std::uint8_t> head) { return StartsWith(head, "8BPS"); }
 
+bool StartsLikePsb(std::span<const std::uint8_t> head) {
+  return StartsWith(head, std::string_view("8BPS\0\2", 6));
+}
+
 SizeOrFailure ReadPsd(const ReadAt& read) {
   // After "8BPS": the version, six reserved bytes, the channels, the height, the width, the bits
   // per channel.

@@ -93,6 +93,10 @@ bool StartsLikeTiff(std::span<const std::uint8_t> head) {
   return version == kClassicVersion || version == kBigTiffVersion;
 }
 
+bool StartsLikeBigTiff(std::span<const std::uint8_t> head) {
+  return StartsLikeTiff(head) && ByteOrder(head[0] == 'M').U16(&head[2]) == kBigTiffVersion;
+}
+
 std::optional<DirectoryFields> ReadFirstDirectory(const ReadAt& read) {
   const std::optional<Header> header = ReadHeader(read);
   if (!header) return std::nullopt;

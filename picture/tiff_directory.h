@@ -26,6 +26,7 @@ struct DirectoryFields {
 // Whether the bytes begin a TIFF structure in either byte order: classic TIFF ("II*\0" or
 // "MM\0*"), or BigTIFF (version 43, with offsets of 8 bytes).
 bool StartsLikeTiff(std::span<const std::uint8_t> head);
+bool StartsLikeBigTiff(std::span<const std::uint8_t> head);
 
 // The fields of the first directory, or none when the structure is not TIFF or is cut short
 // before the end of that directory.

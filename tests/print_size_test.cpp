@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calc/number_text.h"
@@ -9,39 +12,17 @@
 namespace calc {
 namespace {
 
-// The window as the calculator sees it: the fields' texts, and the numbers of each result shown.
-struct FakeWindow final : PrintSizeTexts {
-  using Numbers = std::vector<std::string>;
+using Numbers = std::vector<std::string>;
 
-  std::string resolution = "300";
-  std::string width = "2048";
-  std::string height = "1536";
-  Numbers whole;
-  Numbers precise;
-  Numbers doubled;  // the doubled resolution, then the two lengths
-  Numbers megapixels;
-  int width_reads = 0;
-  int height_reads = 0;
+Numbers NumbersOf(const std::optional<Lengths>& lengths) {
+  if (!lengths) return {};
+  return {lengths->width, lengths->height};
+}
 
-  std::string ResolutionText() const override { return resolution; }
-  std::string WidthText() const override {
-    ++const_cast<FakeWindow*>(this)->width_reads;
-    return width;
-  }
-  std::string HeightText() const override {
-    ++const_cast<FakeWindow*>(this)->height_reads;
-    return height;
-  }
-  void ShowWholeSize(std::string_view w, std::string_view h) override { whole = {S(w), S(h)}; }
-  void ShowPreciseSize(std::string_view w, std::string_view h) override { precise = {S(w), S(h)}; }
-  void ShowDoubledResolutionSize(std::string_view dpi, std::string_view w,
-                                 std::string_view h) override {
-    doubled = {S(dpi), S(w), S(h)};
-  }
-  void ShowMegapixels(std::string_view m) override { megapixels = {S(m)}; }
-
-  static std::string S(std::string_view text) { return std::string(text); }
-};
+Numbers NumbersOf(const std::optional<DoubledResolutionSize>& doubled) {
+  if (!doubled) return {};
+  return {doubled->dpi, doubled->size.width, doubled->size.height};
+}
 
 // ---- Megapixel readout ----
 
@@ -56,12 +37,7 @@ void PrintTo(const ReadoutCase& c, std::ostream* out) { *out << c.width << " x "
 class Readout : public ::testing::TestWithParam<ReadoutCase> {};
 
 TEST_P(Readout, ShowsWidthTimesHeightInMillions) {
-  FakeWindow window;
-  window.width = GetParam().width;
-  window.height = GetParam().height;
-  PrintSizeCalculator calculator;
-  calculator.RefreshMegapixels(window);
-  EXPECT_EQ(window.megapixels, FakeWindow::Numbers{GetParam().shown});
+  EXPECT_EQ(MegapixelsText(GetParam().width, GetParam().height), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,48 +47,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadoutCase{"-0", "1536", "0"}, ReadoutCase{"1e-200", "1e-200", "0"},
                       ReadoutCase{"1e4000", "1e-4000", "1E-6"}));
 
-TEST(Readout, KeepsItsCaptionAndValueWhenAReadingFails) {
+TEST(Readout, RaisesWhenAReadingFails) {
   for (const auto& [width, height] : {std::pair{"abc", "1536"}, std::pair{"2048", "1,5"},
                                       std::pair{"1e200", "1e200"}, std::pair{"1e4000", "1e4000"}}) {
-    FakeWindow window;
-    window.width = width;
-    window.height = height;
-    window.megapixels = {"3.145728"};
-    PrintSizeCalculator calculator;
-    calculator.Megapixels = 3.145728;
-    EXPECT_ANY_THROW(calculator.RefreshMegapixels(window)) << width << " x " << height;
-    EXPECT_EQ(window.megapixels, FakeWindow::Numbers{"3.145728"});
-    EXPECT_EQ(calculator.Megapixels, 3.145728);
+    EXPECT_ANY_THROW(MegapixelsText(width, height)) << width << " x " << height;
   }
 }
 
-TEST(Readout, DoesNotReadTheHeightWhenTheWidthIsRefused) {
-  FakeWindow window;
-  window.width = "abc";
-  PrintSizeCalculator calculator;
+TEST(Readout, NamesTheWidthWhenBothAreRefused) {
   try {
-    calculator.RefreshMegapixels(window);
+    MegapixelsText("abc", "xyz");
     FAIL();
   } catch (const ConversionError& error) {
     EXPECT_STREQ(error.what(), "\"abc\" is an invalid float");
   }
-  EXPECT_EQ(window.height_reads, 0);
 }
 
 TEST(Readout, OverflowsWhenTheQuotientLeavesTheRangeOfItsValue) {
-  FakeWindow window;
-  window.width = "1e200";
-  window.height = "1e200";
-  PrintSizeCalculator calculator;
-  EXPECT_THROW(calculator.RefreshMegapixels(window), FloatOverflowError);
+  EXPECT_THROW(MegapixelsText("1e200", "1e200"), FloatOverflowError);
 }
 
 // ---- Calculate ----
 
 struct Lines {
-  FakeWindow::Numbers whole;
-  FakeWindow::Numbers precise;
-  FakeWindow::Numbers doubled;
+  Numbers whole;
+  Numbers precise;
+  Numbers doubled;  // the doubled resolution, then the two lengths
 };
 
 struct CalculateCase {
@@ -129,15 +89,12 @@ void PrintTo(const CalculateCase& c, std::ostream* out) {
 class Calculate : public ::testing::TestWithParam<CalculateCase> {};
 
 TEST_P(Calculate, WritesTheThreeLines) {
-  FakeWindow window;
-  window.resolution = GetParam().resolution;
-  window.width = GetParam().width;
-  window.height = GetParam().height;
-  PrintSizeCalculator calculator;
-  calculator.Calculate(window);
-  EXPECT_EQ(window.whole, GetParam().expected.whole);
-  EXPECT_EQ(window.precise, GetParam().expected.precise);
-  EXPECT_EQ(window.doubled, GetParam().expected.doubled);
+  const PrintSizeResults results =
+      CalculatePrintSize({GetParam().resolution, GetParam().width, GetParam().height});
+  EXPECT_FALSE(results.error);
+  EXPECT_EQ(NumbersOf(results.whole), GetParam().expected.whole);
+  EXPECT_EQ(NumbersOf(results.precise), GetParam().expected.precise);
+  EXPECT_EQ(NumbersOf(results.doubled), GetParam().expected.doubled);
 }
 
 Lines Expect(const std::string& a, const std::string& b, const std::string& precise_a,
@@ -194,38 +151,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Calculate, WholeLineIsThePreciseLineCutAtItsPoint) {
   for (const char* resolution : {"25.4", "50.8", "127", "254", "508"}) {
     for (int pixels = 1; pixels <= 20000; ++pixels) {
-      FakeWindow window;
-      window.resolution = resolution;
-      window.width = window.height = std::to_string(pixels);
-      PrintSizeCalculator calculator;
-      calculator.Calculate(window);
-      const std::string& precise = window.precise[0];
-      ASSERT_EQ(window.whole[0], precise.substr(0, precise.find('.')))
+      const std::string size = std::to_string(pixels);
+      const PrintSizeResults results = CalculatePrintSize({resolution, size, size});
+      const std::string& precise = results.precise->width;
+      ASSERT_EQ(results.whole->width, precise.substr(0, precise.find('.')))
           << resolution << " dpi, " << pixels << " px";
     }
   }
 }
 
-TEST(Calculate, RefreshesTheReadoutFromTheCurrentTexts) {
-  FakeWindow window;
-  PrintSizeCalculator calculator;
-  calculator.RefreshMegapixels(window);
-  window.width = "4000";
-  window.height = "3000";
-  EXPECT_EQ(window.megapixels, FakeWindow::Numbers{"3.145728"});
-  calculator.Calculate(window);
-  EXPECT_EQ(window.megapixels, FakeWindow::Numbers{"12"});
-  EXPECT_EQ(calculator.Megapixels, 12);
+TEST(Calculate, EndsWithTheReadoutOfTheWidthAndHeight) {
+  EXPECT_EQ(CalculatePrintSize({"300", "4000", "3000"}).megapixels, "12");
 }
 
-TEST(Calculate, StoresItsReadingsAs64BitValues) {
-  FakeWindow window;
-  window.resolution = "0.1";
-  PrintSizeCalculator calculator;
-  calculator.Calculate(window);
-  EXPECT_EQ(calculator.Dpi, 0.1);
-  EXPECT_EQ(calculator.PixelWidth, 2048);
-  EXPECT_EQ(calculator.PixelHeight, 1536);
+TEST(Calculate, KeepsItsReadingsAs64BitValues) {
+  const PrintSizeResults results = CalculatePrintSize({"0.1", "2048", "1536"});
+  EXPECT_EQ(results.dpi, 0.1);
+  EXPECT_EQ(results.pixel_width, 2048);
+  EXPECT_EQ(results.pixel_height, 1536);
 }
 
 // An error ends the command at the failing step; what came before stays written.
@@ -234,9 +177,9 @@ struct FailureCase {
   std::string resolution;
   std::string width;
   std::string height;
-  bool overflow;      // else a conversion error
-  int lines_written;  // of Edit4, Edit5, Edit6, then the readout
-  double dpi;         // the stored resolution afterwards
+  bool overflow;              // else a conversion error
+  int lines_written;          // of Edit4, Edit5, Edit6, then the readout
+  std::optional<double> dpi;  // the resolution as read, when it was
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.label; }
@@ -245,67 +188,37 @@ class CalculateFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(CalculateFailure, StopsAtTheFailingStep) {
   const FailureCase& c = GetParam();
-  FakeWindow window;
-  PrintSizeCalculator calculator;
-  calculator.Calculate(window);  // stores Dpi 300
-  window.resolution = c.resolution;
-  window.width = c.width;
-  window.height = c.height;
-  const FakeWindow::Numbers old = {"old"};
-  window.whole = window.precise = window.doubled = window.megapixels = old;
-
+  const PrintSizeResults results = CalculatePrintSize({c.resolution, c.width, c.height});
+  ASSERT_TRUE(results.error);
   if (c.overflow) {
-    EXPECT_THROW(calculator.Calculate(window), FloatOverflowError);
+    EXPECT_THROW(std::rethrow_exception(results.error), FloatOverflowError);
   } else {
-    EXPECT_THROW(calculator.Calculate(window), ConversionError);
+    EXPECT_THROW(std::rethrow_exception(results.error), ConversionError);
   }
-  const FakeWindow::Numbers* outputs[] = {&window.whole, &window.precise, &window.doubled,
-                                          &window.megapixels};
-  for (int i = 0; i < 4; ++i) {
-    if (i < c.lines_written) {
-      EXPECT_NE(*outputs[i], old) << "output " << i;
-    } else {
-      EXPECT_EQ(*outputs[i], old) << "output " << i;
-    }
-  }
-  EXPECT_EQ(calculator.Dpi, c.dpi);
+  const bool written[] = {results.whole.has_value(), results.precise.has_value(),
+                          results.doubled.has_value(), results.megapixels.has_value()};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(written[i], i < c.lines_written) << "output " << i;
+  EXPECT_EQ(results.dpi, c.dpi);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, CalculateFailure,
-    ::testing::Values(FailureCase{"abc resolution", "abc", "2048", "1536", false, 0, 300},
-                      FailureCase{"300,5 resolution", "300,5", "2048", "1536", false, 0, 300},
+    ::testing::Values(FailureCase{"abc resolution", "abc", "2048", "1536", false, 0, {}},
+                      FailureCase{"300,5 resolution", "300,5", "2048", "1536", false, 0, {}},
                       FailureCase{"empty height", "72", "2048", "", false, 0, 72},
-                      FailureCase{"1e5000 resolution", "1e5000", "2048", "1536", true, 0, 300},
-                      FailureCase{"1e400 resolution", "1e400", "2048", "1536", true, 0, 300},
+                      FailureCase{"1e5000 resolution", "1e5000", "2048", "1536", true, 0, {}},
+                      FailureCase{"1e400 resolution", "1e400", "2048", "1536", true, 0, {}},
                       FailureCase{"1e400 width", "72", "1e400", "1536", true, 0, 72},
                       FailureCase{"9e307 resolution", "9e307", "2048", "1536", true, 2, 9e307},
                       FailureCase{"1e308 resolution", "1e308", "2048", "1536", true, 2, 1e308},
                       FailureCase{"megapixel overflow", "300", "1e200", "1e200", true, 3, 300}));
 
 TEST(Calculate, NinePointEightEToTheThreeHundredAndSevenShowsZeroLengthsThenOverflows) {
-  FakeWindow window;
-  window.resolution = "9.8e307";
-  PrintSizeCalculator calculator;
-  EXPECT_THROW(calculator.Calculate(window), FloatOverflowError);
-  EXPECT_EQ(window.whole, (FakeWindow::Numbers{"0", "0"}));
-  EXPECT_EQ(window.precise, (FakeWindow::Numbers{"5.30808163265306E-305", "3.9810612244898E-305"}));
-  EXPECT_EQ(calculator.Dpi, 9.8e307);
-}
-
-TEST(Calculate, GivesTheSameLinesAfterAnOverflow) {
-  FakeWindow window;
-  PrintSizeCalculator calculator;
-  calculator.Calculate(window);
-  const FakeWindow first = window;
-  window.resolution = "1e308";
-  EXPECT_THROW(calculator.Calculate(window), FloatOverflowError);
-  window.resolution = "300";
-  calculator.Calculate(window);
-  for (auto numbers :
-       {&FakeWindow::whole, &FakeWindow::precise, &FakeWindow::doubled, &FakeWindow::megapixels}) {
-    EXPECT_EQ(window.*numbers, first.*numbers);
-  }
+  const PrintSizeResults results = CalculatePrintSize({"9.8e307", "2048", "1536"});
+  EXPECT_THROW(std::rethrow_exception(results.error), FloatOverflowError);
+  EXPECT_EQ(NumbersOf(results.whole), (Numbers{"0", "0"}));
+  EXPECT_EQ(NumbersOf(results.precise), (Numbers{"5.30808163265306E-305", "3.9810612244898E-305"}));
+  EXPECT_EQ(results.dpi, 9.8e307);
 }
 
 }  // namespace

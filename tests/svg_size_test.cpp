@@ -89,6 +89,15 @@ struct SvgCase {
   bool as_librsvg = true;
 };
 
+// Entities e0 to e(count - 1) of the DOCTYPE, each but the first naming the one before.
+std::string EntityChain(int count) {
+  std::string declarations = "<!ENTITY e0 \"1\">";
+  for (int i = 1; i < count; ++i) {
+    declarations += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i - 1) + ";\">";
+  }
+  return declarations;
+}
+
 const std::string kViewBox = "viewBox=\"0 0 7 3\" ";
 const std::string kLongComment = "<!--" + Repeated("A comment before the drawing. ", 200) + "-->\n";
 
@@ -117,6 +126,8 @@ std::vector<SvgCase> Cases(const std::string& folder) {
        Size{192, 3}},
       {"font-size-xx-small.svg",
        Svg(kViewBox + "width=\"100em\" height=\"3\" font-size=\"xx-small\""), Size{926, 3}},
+      {"font-size-per-cent.svg", Svg(kViewBox + "width=\"10em\" height=\"3\" font-size=\"150%\""),
+       Size{180, 3}},
       // Rounded up, from numbers of single precision.
       {"fractions.svg", Svg("width=\"1586.3\" height=\"1202.1\""), Size{1587, 1203}},
       {"fractions-single-precision.svg",
@@ -187,6 +198,30 @@ std::vector<SvgCase> Cases(const std::string& folder) {
            Repeated("<!ENTITY ns_flows \"http://ns.adobe.com/Flows/1.0/\">\n", 8) +
            "<!ENTITY width \"120\">\n]>\n" + Svg("width=\"&width;\" height=\"50\""),
        Size{120, 50}},
+      // Illustrator's exports name every namespace by an entity of the DOCTYPE.
+      {"illustrator.svg",
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- Generator: Adobe Illustrator 16.0.0 -->\n"
+       "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+       "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n"
+       "\t<!ENTITY ns_extend \"http://ns.adobe.com/Extensibility/1.0/\">\n"
+       "\t<!ENTITY ns_ai \"http://ns.adobe.com/AdobeIllustrator/10.0/\">\n"
+       "\t<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n"
+       "\t<!ENTITY ns_xlink \"http://www.w3.org/1999/xlink\">\n]>\n"
+       "<svg version=\"1.1\" xmlns:x=\"&ns_extend;\" xmlns:i=\"&ns_ai;\" xmlns=\"&ns_svg;\" "
+       "xmlns:xlink=\"&ns_xlink;\" width=\"100\" height=\"50\" viewBox=\"0 0 100 50\">\n"
+       "<switch><foreignObject requiredExtensions=\"&ns_ai;\" width=\"1\" height=\"1\">"
+       "<i:pgfRef xlink:href=\"#adobe_illustrator_pgf\"/></foreignObject>"
+       "<rect width=\"100\" height=\"50\"/></switch></svg>\n",
+       Size{100, 50}},
+      {"illustrator-prefixed.svg",
+       "<!DOCTYPE svg [<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">]>"
+       "<svg:svg xmlns:svg=\"&ns_svg;\" width=\"100\" height=\"50\"/>",
+       Size{100, 50}},
+      {"entities-nested.svg",
+       "<!DOCTYPE svg [<!ENTITY one \"1\"><!ENTITY ten \"&one;0\"><!ENTITY hundred \"&ten;0\">"
+       "<!ENTITY unit \"p&#x78;\">]>" +
+           Svg("width=\"&hundred;&unit;\" height=\"&ten;\""),
+       Size{100, 10}},
       {"utf-16.svg", Utf16(Svg("width=\"3\" height=\"4\"")), Size{3, 4}},
       {"latin-1.svg",
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- \xE9 -->" +
@@ -227,6 +262,41 @@ std::vector<SvgCase> Cases(const std::string& folder) {
        "<!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">]>" +
            Svg("width=\"&i;\" height=\"5\""),
        Failure::kDamagedHeader},
+      {"entities-recursive.svg",
+       "<!DOCTYPE svg [<!ENTITY a \"&b;\"><!ENTITY b \"x&a;\">]>" +
+           Svg("width=\"&a;\" height=\"5\""),
+       Failure::kDamagedHeader},
+      {"entities-too-deep.svg",
+       "<!DOCTYPE svg [" + EntityChain(30) + "]>" + Svg("width=\"&e29;\" height=\"5\""),
+       Failure::kDamagedHeader},
+      // librsvg takes no parameter entity, even one of the DOCTYPE's own.
+      {"parameter-entity.svg",
+       "<!DOCTYPE svg [<!ENTITY % p \"<!ENTITY w '30'>\"> %p;]>" +
+           Svg("width=\"&w;\" height=\"5\""),
+       Failure::kDamagedHeader},
+      // An entity that multiplies in the content is refused after the root has been read.
+      {"laughs-in-content.svg",
+       "<!DOCTYPE svg [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d "
+       "\"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+       "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f "
+       "\"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
+       "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h "
+       "\"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">]>"
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"6\" height=\"5\"><text>&h;</text></svg>",
+       Size{6, 5}, false},
+      // A style sheet that sets nothing of the size leaves the root's.
+      {"style-sheet-colours.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\" "
+       "viewBox=\"0 0 200 100\"><style>.st0{fill:#FFFFFF;font-size:12px;stroke-width:4}</style>"
+       "</svg>",
+       Size{100, 50}},
+      // Read from the root, past the librsvg module's budget.
+      {"style-sheet-strokes-300-KiB.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\">"
+       "<style>.river{stroke-width:4}</style><!--" +
+           Repeated("x", 300 * 1024) + "--></svg>",
+       Size{100, 50}},
       // SVGZ, by its bytes whatever its name.
       {"compressed.svgz", Gzip(Svg("width=\"11\" height=\"12\"")), Size{11, 12}},
       {"compressed-named.svg", Gzip(kLongComment + Svg("width=\"11\" height=\"12\"")),
@@ -257,6 +327,43 @@ std::vector<SvgCase> Cases(const std::string& folder) {
        Size{11, 3}},
       {"draws-nothing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>",
        Failure::kDamagedHeader},
+      // Style sheets that set the size, librsvg's cascade read: a <style> element's, one that
+      // an entity puts in, one that an xml-stylesheet instruction names (in the test's folder,
+      // beside the drawing), and one given in the instruction itself.
+      {"style-sheet.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\">"
+       "<style>svg{width:500px}</style></svg>",
+       Size{500, 250}},
+      {"style-sheet-data.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\">"
+       "<defs><style type=\"text/css\"><![CDATA[ svg { height: 10px } ]]></style></defs></svg>",
+       Size{100, 10}},
+      {"style-sheet-font.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10em\" height=\"50\">"
+       "<style>svg{font:20px serif}</style></svg>",
+       Size{200, 50}},
+      {"style-sheet-entity.svg",
+       "<!DOCTYPE svg [<!ENTITY sheet \"<style>svg{width:300px}</style>\">]>"
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\" "
+       "viewBox=\"0 0 200 100\">&sheet;</svg>",
+       Size{300, 50}},
+      {"style-sheet-prefixed.svg",
+       "<s:svg xmlns:s=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\">"
+       "<s:style>svg{width:500px}</s:style></s:svg>",
+       Size{500, 250}},
+      // Its start tag across the first 64 KiB of the file (a piece of the reading).
+      {"style-sheet-64-KiB-in.svg",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\"><!--" +
+           Repeated("x", 64 * 1024 - 72) + "--><style>svg{width:500px}</style></svg>",
+       Size{500, 250}},
+      {"style-sheet-instruction.svg",
+       "<?xml-stylesheet type=\"text/css\" href=\"sheet.css\"?>\n" +
+           Svg("width=\"100\" height=\"50\" viewBox=\"0 0 200 100\""),
+       Size{400, 50}},
+      {"style-sheet-instruction-data.svg",
+       "<?xml-stylesheet type=\"text/css\" href=\"data:text/css,svg%7Bwidth:500px%7D\"?>\n" +
+           Svg("width=\"100\" height=\"50\" viewBox=\"0 0 200 100\""),
+       Size{500, 50}},
   };
   cases.insert(cases.end(), drawn.begin(), drawn.end());
 #endif
@@ -271,6 +378,8 @@ class SvgFiles : public ::testing::Test {
     cases_ = new std::vector<SvgCase>(Cases(folder_));
     // An entity file that a reader loading outside entities would take the width from.
     std::ofstream(Path("outside.ent")) << "<!ENTITY w \"77\">";
+    // The style sheet that an xml-stylesheet instruction names.
+    std::ofstream(Path("sheet.css")) << "svg{width:400px}";
     for (const SvgCase& c : *cases_) {
       std::ofstream(Path(c.name), std::ios::binary) << c.document;
     }
@@ -278,6 +387,7 @@ class SvgFiles : public ::testing::Test {
   static void TearDownTestSuite() {
     for (const SvgCase& c : *cases_) g_remove(Path(c.name).c_str());
     g_remove(Path("outside.ent").c_str());
+    g_remove(Path("sheet.css").c_str());
     g_rmdir(folder_);
     g_free(folder_);
     delete cases_;

@@ -310,6 +310,71 @@ TEST_F(WindowTest, AssistiveTechnologyNamesEachControlAndItsUnits) {
   g_free(text);
 }
 
+// A field's text in one run of text attributes, counted in characters: a screen reader reads
+// the field run by run, and a run that stops short of the end cuts the text that it reads.
+TEST_F(WindowTest, AssistiveTechnologyReadsAFieldsWholeTextAsOneRun) {
+  struct Case {
+    const char* text;
+    int characters;
+  };
+  const Case cases[] = {
+      {"17 см x 13 см", 13},
+      {"Размер печатаемого снимка: 17 см x 13 см", 40},
+      {"寸法: 17 x 13", 11},
+      {"\xF0\x9F\x93\xB7 2048 \xC3\x97 1536", 13},  // a camera (4 bytes), a times sign (2)
+      {"عرض 2048", 8},
+      {"300", 3},
+      {"", 0},
+  };
+  AtkText* text = ATK_TEXT(gtk_widget_get_accessible(W("Edit4")));
+  for (const Case& c : cases) {
+    gtk_entry_set_text(GTK_ENTRY(W("Edit4")), c.text);
+    ASSERT_EQ(atk_text_get_character_count(text), c.characters) << c.text;
+    for (const int offset : {0, c.characters / 2, c.characters}) {
+      int start = -1;
+      int end = -1;
+      atk_attribute_set_free(atk_text_get_run_attributes(text, offset, &start, &end));
+      EXPECT_EQ(start, 0) << c.text << " at " << offset;
+      EXPECT_EQ(end, c.characters) << c.text << " at " << offset;
+    }
+  }
+}
+
+// The field's state, asked for as the field's focus is reported, has it focused: a screen reader
+// that finds it unfocused passes over the report and later takes the field as its focus without
+// naming it.
+TEST_F(WindowTest, AFieldsStateHasItFocusedAsItsFocusIsAnnounced) {
+  // The window active, as a window manager makes it.
+  GdkEvent* focus_in = gdk_event_new(GDK_FOCUS_CHANGE);
+  focus_in->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(Form1->Window())));
+  focus_in->focus_change.in = TRUE;
+  gtk_widget_send_focus_change(Form1->Window(), focus_in);
+  gdk_event_free(focus_in);
+  for (const char* field : {"Edit2", "Edit3", "Edit4", "Edit1"}) {
+    AtkObject* accessible = gtk_widget_get_accessible(W(field));
+    struct Report {
+      bool reported = false;
+      bool focused_in_state = false;
+    } report;
+    const auto on_state_change =
+        +[](AtkObject* object, const char* state, gboolean value, gpointer data) {
+          if (g_strcmp0(state, "focused") != 0 || !value) return;
+          auto& seen = *static_cast<Report*>(data);
+          AtkStateSet* states = atk_object_ref_state_set(object);
+          seen.reported = true;
+          seen.focused_in_state = atk_state_set_contains_state(states, ATK_STATE_FOCUSED);
+          g_object_unref(states);
+        };
+    const gulong handler =
+        g_signal_connect(accessible, "state-change", G_CALLBACK(on_state_change), &report);
+    gtk_widget_grab_focus(W(field));
+    g_signal_handler_disconnect(accessible, handler);
+    EXPECT_TRUE(report.reported) << field;
+    EXPECT_TRUE(report.focused_in_state) << field;
+    ProcessEvents();
+  }
+}
+
 TEST(Icon, DecodesTheEmbeddedPictureAsOpaque93By93) {
   const gui::IconImage image = gui::DecodeIcon(embedded::kMainIcon);
   EXPECT_EQ(image.width, 93);

@@ -82,14 +82,14 @@ class FolderWalk {
   void Run(int fd, const std::string& name) {
     struct stat status {};
     if (fstat(fd, &status) != 0) {
-      Fail(name, true, FolderFailure(errno));
+      Fail(name, FolderFailure(errno));
       close(fd);
       return;
     }
     device_ = status.st_dev;
     visited_.insert({status.st_dev, status.st_ino});
     path_ = name.ends_with('/') ? name : name + '/';
-    Enter(fd, name, true);
+    Enter(fd, name);
     while (!frames_.empty()) {
       Frame& frame = frames_.back();
       if (frame.next == frame.listing.size()) {
@@ -110,17 +110,17 @@ class FolderWalk {
     std::size_t prefix = 0;  // the length of the path of its entries' names before the name
   };
 
-  void Fail(const std::string& name, bool named, std::string_view failure) {
-    found_(Job{.name = name, .named = named, .failure = failure});
+  void Fail(const std::string& name, std::string_view reason) {
+    found_(WalkFailure{.name = name, .reason = reason});
   }
 
   // Lists the open folder `fd` (which is then owned here) and pushes its frame, `path_` being
   // the path of its entries before their names.
-  void Enter(int fd, const std::string& name, bool named) {
+  void Enter(int fd, const std::string& name) {
     auto folder = std::make_shared<const OpenFolder>(fd);
     Listing listing;
     if (const std::optional<std::string_view> failure = List(fd, listing)) {
-      Fail(name, named, *failure);
+      Fail(name, *failure);
       return;
     }
     if (listing.size() == 0) return;
@@ -128,7 +128,7 @@ class FolderWalk {
     // nothing in it can be looked at or opened: said once, for the folder.
     struct stat status {};
     if (fstatat(fd, ".", &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      Fail(name, named, errno == EACCES ? texts::kFolderNotEntered : FolderFailure(errno));
+      Fail(name, errno == EACCES ? texts::kFolderNotEntered : FolderFailure(errno));
       return;
     }
     listing.Sort();
@@ -165,18 +165,17 @@ class FolderWalk {
       struct stat status {};
       if (fstatat(fd, entry, &status, options_.follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
         if (Gone(errno)) return;
-        Fail(path_ + entry, false,
-             errno == EACCES ? texts::kEntryNoPermission : texts::kEntryUnknown);
+        Fail(path_ + entry, errno == EACCES ? texts::kEntryNoPermission : texts::kEntryUnknown);
         return;
       }
       type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
     }
     if (type == DT_REG) {
-      found_(Job{.name = path_ + entry,
-                 .folder = folder,
-                 .entry = entry,
-                 .follow_link = options_.follow_links,
-                 .walk_depth = frames_.size()});
+      found_(FolderFile{.name = path_ + entry,
+                        .folder = folder,
+                        .entry = entry,
+                        .follow_link = options_.follow_links,
+                        .walk_depth = frames_.size()});
     } else if (type == DT_DIR && options_.recursive) {
       Descend(fd, entry);
     }
@@ -187,12 +186,12 @@ class FolderWalk {
         parent, entry,
         O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | (options_.follow_links ? 0 : O_NOFOLLOW));
     if (fd < 0) {
-      if (!Gone(errno)) Fail(path_ + entry, false, FolderFailure(errno));
+      if (!Gone(errno)) Fail(path_ + entry, FolderFailure(errno));
       return;
     }
     struct stat status {};
     if (fstat(fd, &status) != 0) {
-      Fail(path_ + entry, false, FolderFailure(errno));
+      Fail(path_ + entry, FolderFailure(errno));
       close(fd);
       return;
     }
@@ -203,7 +202,7 @@ class FolderWalk {
     }
     const std::string name = path_ + entry;
     path_.append(entry).push_back('/');
-    Enter(fd, name, false);
+    Enter(fd, name);
   }
 
   const WalkOptions& options_;
@@ -216,23 +215,37 @@ class FolderWalk {
 
 }  // namespace
 
-void Walk(const std::vector<std::string>& names, const WalkOptions& options,
+namespace {
+
+bool IsFolder(const picture::Location& location) {
+  struct stat status {};
+  return !location.path.empty() && stat(location.path.c_str(), &status) == 0 &&
+         S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+void Walk(const std::vector<std::string>& names, const NextName& listed, const WalkOptions& options,
           const std::function<void(Job)>& found) {
   for (const std::string& name : names) {
     picture::Location location = picture::LocationOfArgument(name);
-    struct stat status {};
-    if (!location.path.empty() && stat(location.path.c_str(), &status) == 0 &&
-        S_ISDIR(status.st_mode)) {
+    if (IsFolder(location)) {
       // Each name is walked on its own: a folder named twice is answered twice.
       const int fd = open(location.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
       if (fd < 0) {
-        found(Job{.name = name, .named = true, .failure = FolderFailure(errno)});
+        found(WalkFailure{.name = name, .reason = FolderFailure(errno)});
       } else {
         FolderWalk(options, found).Run(fd, name);
       }
     } else {
-      found(Job{.name = name, .location = std::move(location), .named = true});
+      found(NamedFile{.name = name, .location = std::move(location)});
     }
+  }
+  if (!listed) return;
+  while (std::optional<std::string> name = listed()) {
+    picture::Location location = picture::LocationOfArgument(*name);
+    if (IsFolder(location)) continue;
+    found(NamedFile{.name = std::move(*name), .location = std::move(location), .listed = true});
   }
 }
 

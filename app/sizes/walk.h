@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "picture/location.h"
@@ -31,28 +33,42 @@ class OpenFolder {
   static inline std::atomic<std::size_t> open_ = 0;
 };
 
-struct Job {
-  std::string name;  // as given; in a folder, the folder's name as given and the path in it
-  picture::Location location;  // a file named on the command line
-  // A file found in a folder: the folder, open, and the file's name in it, read through a
-  // symbolic link only when links are followed.
+// A file named on the command line or in a list of names.
+struct NamedFile {
+  std::string name;  // as given
+  picture::Location location;
+  // From a list of names, as find writes them: a file that is not a picture is passed over.
+  bool listed = false;
+};
+
+// A file found in a folder: the folder, open, and the file's name in it, read through a symbolic
+// link only when links are followed.
+struct FolderFile {
+  std::string name;  // the folder's name as given and the path in it
   std::shared_ptr<const OpenFolder> folder;
   std::string entry;
   bool follow_link = false;
-  bool named = false;  // named on the command line rather than found in a folder
-  // How many folders the walk itself held open when it found the job (those on its way down):
+  // How many folders the walk itself held open when it found the file (those on its way down):
   // the others that are open are held by jobs.
   std::size_t walk_depth = 0;
-  // Why a folder, or an entry of one, could not be walked: a reason's text, in Russian as the
-  // window's reasons; empty when the job is a file to read.
-  std::string_view failure;
 };
+
+// A folder, or an entry of one, that could not be walked.
+struct WalkFailure {
+  std::string name;
+  std::string_view reason;
+};
+
+using Job = std::variant<NamedFile, FolderFile, WalkFailure>;
 
 struct WalkOptions {
   bool recursive = false;        // into the folders' folders too
   bool follow_links = false;     // links met in folders; those named are always followed
   bool one_file_system = false;  // no folder on another file system than the named one's
 };
+
+// The next name of a list (--files-from), or none at the end of the list.
+using NextName = std::function<std::optional<std::string>()>;
 
 // Calls `found` with a job for each name in order, a folder's files standing in for it, sorted
 // by name (bytes in order, so that every run gives the same order). Files whose names begin
@@ -62,8 +78,10 @@ struct WalkOptions {
 // (a loop of links) is walked once. The walk goes by descriptors, from each folder to the next,
 // so no length of a path limits it; a folder that cannot be read or entered, and an entry that
 // cannot be looked at, come as a job with its failure. Nothing but folders is opened here; a
-// folder stays open while it is walked and while a job found in it is held.
-void Walk(const std::vector<std::string>& names, const WalkOptions& options,
+// folder stays open while it is walked and while a job found in it is held. Then the same for
+// each name of the list `listed`, if there is one, except that a folder there is passed over:
+// a list, as find writes it, names a folder's files itself.
+void Walk(const std::vector<std::string>& names, const NextName& listed, const WalkOptions& options,
           const std::function<void(Job)>& found);
 
 }  // namespace sizes

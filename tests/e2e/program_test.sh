@@ -506,6 +506,7 @@ main_window_active_or_message() {
 # The window shows a picture's size as it is seen, with the results for it at the resolution
 # that the window starts with, the title unchanged, and nothing on the outputs.
 expect_picture_shown() {  # width, height, the three result lines...
+  # (shown_resolution: the resolution field's, 300 unless the case says)
   x_focus "$window"
   xdotool key Tab
   wait_for "the width field to show $1" field_shows "$1"
@@ -513,7 +514,7 @@ expect_picture_shown() {  # width, height, the three result lines...
   expect_field_after_tabs "the first result line" 2 "$3"
   expect_field_after_tabs "the second result line" 1 "$4"
   expect_field_after_tabs "the third result line" 1 "$5"
-  expect_field_after_tabs "the resolution field" 1 300
+  expect_field_after_tabs "the resolution field" 1 "${shown_resolution:-300}"
   expect_eq "title" "$(xdotool getwindowname "$window")" "$title"
   expect_no_dialog "for a picture"
   [ -s "$work/stdout" ] && fail "the program wrote to standard output"
@@ -533,6 +534,16 @@ check_picture_start() {  # width, height, the three result lines...
 
 check_picture_argument() {  # argument, width, height, the three result lines...
   program_args=("$1")
+  shift
+  check_picture_start "$@"
+}
+
+check_picture_argument_with() {  # arguments... -- width, height, the three result lines...
+  program_args=()
+  while [ "$1" != -- ]; do
+    program_args+=("$1")
+    shift
+  done
   shift
   check_picture_start "$@"
 }
@@ -1035,6 +1046,14 @@ case "${case_name%-ru}" in
   dialog-destroyed-valgrind) check_destroyed dialog valgrind ;;
   window-destroyed) check_destroyed window ;;
   picture-argument) check_picture_argument "$pictures/phone.jpg" 3024 4032 "${phone_lines[@]}" ;;
+  picture-argument-dpi)
+    # --dpi puts its resolution in the field as typed there, and the picture is worked out at it:
+    # 3024 / 240 * 2.54 = 32.004 and 4032 / 240 * 2.54 = 42.672 cm, half that at 480 dpi.
+    shown_resolution=240
+    check_picture_argument_with --dpi 240 "$pictures/phone.jpg" -- 3024 4032 \
+      'Размер печатаемого снимка: 32 см x 42 см' 'Точнее: 32.004 см x 42.672 см' \
+      'Размер снимка при dpi 480 составит: 16 см x 21 см'
+    ;;
   picture-raw)
     # A DNG whose first directory is a small preview: the size shown is the raw picture's as
     # LibRaw develops it (96 x 64), turned by its orientation.

@@ -140,19 +140,15 @@ press_and_hear() {  # key, utterance...
   done
 }
 
-# Tab to the next control, which Orca should announce by its name (the first utterance) and
-# then the other utterances given. GAIL reports a field's selection at once and its focus when
-# idle; when Orca gets to the selection after the field has the focus, it takes the field as
-# the focus without announcing it, and speaks the selection alone: then Orca's where-am-I key
-# (KP_Enter) has it say the focus, as it would have.
+# Tab to the next control, which Orca should announce by its name (the first utterance after
+# the Tab) and then the other utterances given.
 tab_to() {  # name utterance, utterance...
   mark
   xdotool key Tab
   wait_for "Orca to say anything after Tab" said_anything_since_mark
-  if [ "$(tail -n +"$((marked + 1))" "$work/spoken" | head -n 1)" != "$1" ]; then
-    mark
-    xdotool key KP_Enter
-  fi
+  local first
+  first=$(tail -n +"$((marked + 1))" "$work/spoken" | head -n 1)
+  [ "$first" == "$1" ] || fail "Tab: Orca said '$first' before naming the control ('$1')"
   for utterance in "$@"; do
     wait_for "Orca to say '$utterance' for the control after Tab" said_since_mark "$utterance"
   done
@@ -176,20 +172,30 @@ start_program() {  # argument...
   x_wait_for_window "$title" "the main window"
 }
 
+# The window's title, and then its first field: Orca's first words about the program.
+hear_window_start() {
+  wait_for "Orca to read the first field" said_exactly 'Выбранное значение dpi при печати text.'
+  local heard
+  heard=$(grep -vxF 'Screen reader on.' "$work/spoken" | head -n 2 | tr '\n' '|')
+  [ "$heard" == "$title frame.|Выбранное значение dpi при печати text.|" ] ||
+    fail "at start Orca said '$heard', not the title and then the first field"
+}
+
 check_window() {
   start_program
-  wait_for "Orca to read the first field" said_exactly 'Выбранное значение dpi при печати text.'
+  hear_window_start
   wait_for "Orca to give its units" said_exactly 'точек на дюйм.'
   tab_to 'Размер фотографии по горизонтали text.' '2048 selected.' 'точек.'
   tab_to 'Размер фотографии по вертикали text.' '1536 selected.' 'точек.'
   tab_to 'Рассчитать push button.'
   press_and_hear space "$results"
-  # The focus stayed on the button: Tab goes on to the first result field.
-  # (Orca reads a field's text up to where GAIL's text attributes end, which for Cyrillic text
-  # is short of its end: the whole results are in the announcement.)
-  tab_to 'Размер снимка в целых сантиметрах text.' 'ширина x высота в сантиметрах.'
-  tab_to 'Точный размер снимка text.'
-  tab_to 'Размер снимка при удвоенном dpi text.'
+  # The focus stayed on the button: Tab goes on to the result fields, each read whole.
+  local units='ширина x высота в сантиметрах.'
+  tab_to 'Размер снимка в целых сантиметрах text.' \
+    'Размер печатаемого снимка: 17 см x 13 см selected.' "$units"
+  tab_to 'Точный размер снимка text.' 'Точнее: 17.3397333333333 см x 13.0048 см selected.' "$units"
+  tab_to 'Размер снимка при удвоенном dpi text.' \
+    'Размер снимка при dpi 600 составит: 8 см x 6 см selected.' "$units"
   # The megapixel readout is read by the review keys: the line of the focus, then the lines
   # above it up to the readout's.
   tab_to 'Выбранное значение dpi при печати text.'
@@ -222,7 +228,7 @@ check_picture() {
 
 check_dialogs() {
   start_program
-  wait_for "Orca to read the first field" said_exactly 'Выбранное значение dpi при печати text.'
+  hear_window_start
   xdotool type abc
   # Orca reads the field's line once it has taken in all that was typed: a Tab while it is still
   # busy with the typing can reach it before the focus moves, and it then keeps the first field

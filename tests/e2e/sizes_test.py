@@ -28,7 +28,9 @@ work = tempfile.mkdtemp()
 
 FIELDS = ["name", "width", "height", "megapixels", "width_cm", "height_cm", "precise_width_cm",
           "precise_height_cm", "doubled_dpi", "doubled_width_cm", "doubled_height_cm"]
-HEADINGS = "\t".join(FIELDS)
+# What a record says it was worked out with, after the window's texts.
+HOW_FIELDS = ["dpi", "format", "turned"]
+HEADINGS = "\t".join(FIELDS + HOW_FIELDS)
 
 # The window's texts for these inputs, as its Calculate shows them (the calculator's tests and
 # the window's end-to-end tests check the same ones): resolution, width, height, then the
@@ -40,7 +42,6 @@ WINDOW_TEXTS = {
     ("72", 2048, 1536): ["3.145728", "72", "54", "72.2488888888889", "54.1866666666667", "144",
                          "36", "27"],
     ("2.5", 2048, 1536): ["3.145728", "2080", "1560", "2080.768", "1560.576", "5", "1040", "780"],
-    ("0", 2048, 1536): ["3.145728", "+Inf", "+Inf", "+Inf", "+Inf", "0", "+Inf", "+Inf"],
     ("300", 3024, 4032): ["12.192768", "25", "34", "25.6032", "34.1376", "600", "12", "17"],
     # Exact whole sizes that the division leaves a hair below: whole in every field.
     ("254", 5000, 2500): ["12.5", "50", "25", "50", "25", "508", "25", "12"],
@@ -56,8 +57,8 @@ REASONS = {
     "damaged": "Заголовок изображения повреждён: файл испорчен или записан не до конца.",
     "not a file": "Это не файл, а папка, устройство или канал: такое не открывается.",
     "whole file": "Размер этого изображения не узнать, не прочитав весь файл, а файл слишком велик.",
-    "folder not readable": "Нет прав на чтение этой папки.",
-    "folder not entered": "Нет прав на вход в эту папку: её файлы не прочитать.",
+    "folder not readable": "No permission to read this folder.",
+    "folder not entered": "No permission to enter this folder: its files cannot be read.",
 }
 
 
@@ -81,15 +82,31 @@ def run(*arguments, prefix=(), env=None, cwd=None):
     return result.returncode, result.stdout, result.stderr.decode()
 
 
-def records(tsv):
-    """The TSV's records as lists of fields, after checking its line of headings."""
+def records(tsv, how=False):
+    """The TSV's records as lists of fields, after checking its line of headings; with `how`, what
+    each was worked out with (HOW_FIELDS) too."""
     lines = tsv.decode("utf-8", "surrogateescape").split("\n")
     expect_eq("the headings", lines[0], HEADINGS)
     expect_eq("the end of the output", lines[-1], "")
     rows = [line.split("\t") for line in lines[1:-1]]
     for row in rows:
-        expect_eq(f"fields of {row[0]!r}", len(row), len(FIELDS))
-    return rows
+        expect_eq(f"fields of {row[0]!r}", len(row), len(FIELDS) + len(HOW_FIELDS))
+    return rows if how else [row[:len(FIELDS)] for row in rows]
+
+
+def json_records(out):
+    """The JSON records, each number as ("integer", digits) or ("number", digits) as written, so
+    that the window's digits are seen whole and a string holding digits is not taken for one."""
+    return [json.loads(line, parse_int=lambda digits: ("integer", digits),
+                       parse_float=lambda digits: ("number", digits))
+            for line in out.decode("utf-8").splitlines()]
+
+
+def json_number(text):
+    """A JSON record's value for one of the window's number texts: null for what is no number."""
+    if text in ("+Inf", "-Inf", "Nan"):
+        return None
+    return ("integer" if text.lstrip("-").isdigit() else "number", text)
 
 
 def complaint(name, reason):
@@ -112,7 +129,7 @@ def check_records():
     # inputs.
     names = make_pictures(work, 2048, 1536)
     cases = [(name, "300") for name in names]
-    cases += [(names[0], resolution) for resolution in [" 300\t", "72", "2.5", "0"]]
+    cases += [(names[0], resolution) for resolution in [" 300\t", "72", "2.5"]]
     for name, resolution in cases:
         status, out, err = run("--dpi", resolution, name)
         expect_eq(f"{name} at {resolution!r}: status and errors", (status, err), (0, ""))
@@ -132,26 +149,36 @@ def check_records():
         name = os.path.join(work, f"{width}x{height}.png")
         subprocess.run(["convert", "-size", f"{width}x{height}", "xc:gray", name], check=True)
         status, out, err = run("--dpi", resolution, "--json", name)
-        record = json.loads(out)
-        expect_eq(f"{name} at {resolution} dpi", (status, err, [record[field] for field in FIELDS]),
-                  (0, "", [name, str(width), str(height)] +
-                   WINDOW_TEXTS[(resolution, width, height)]))
+        [record] = json_records(out)
+        expect_eq(f"{name} at {resolution} dpi",
+                  (status, err, [record[field] for field in FIELDS + HOW_FIELDS]),
+                  (0, "", [name, ("integer", str(width)), ("integer", str(height))] +
+                   [json_number(text) for text in WINDOW_TEXTS[(resolution, width, height)]] +
+                   [("integer", resolution), "PNG", False]))
 
 
 def check_orientation():
-    cases = [(f"orientation-{n}.jpg", 400, 100) for n in (1, 3)]
-    cases += [(f"orientation-{n}.jpg", 100, 400) for n in (5, 6, 7, 8)]
-    cases += [("picture.png", 300, 200), ("orientation-6.png", 200, 300),
-              ("orientation-6-after-pixels.png", 400, 100), ("little-endian.tif", 320, 240),
-              ("big-endian-orientation-6.tif", 240, 320), ("orientation-6.webp", 100, 400),
-              ("picture.xpm", 30, 20), ("picture.gif", 64, 48), ("exif-after-frame.jpg", 100, 400),
-              ("bigtiff-big-endian-orientation-6.tif", 40, 64), ("picture.psd", 64, 40),
-              ("ios-cgbi.png", 64, 40)]
-    names = [name for name, _, _ in cases]
+    # Name, size as shown, the format read and whether the orientation turned it.
+    cases = [(f"orientation-{n}.jpg", 400, 100, "JPEG", "false") for n in (1, 3)]
+    cases += [(f"orientation-{n}.jpg", 100, 400, "JPEG", "true") for n in (5, 6, 7, 8)]
+    cases += [("picture.png", 300, 200, "PNG", "false"),
+              ("orientation-6.png", 200, 300, "PNG", "true"),
+              ("orientation-6-after-pixels.png", 400, 100, "PNG", "false"),
+              ("little-endian.tif", 320, 240, "TIFF", "false"),
+              ("big-endian-orientation-6.tif", 240, 320, "TIFF", "true"),
+              ("orientation-6.webp", 100, 400, "WebP", "true"),
+              ("picture.xpm", 30, 20, "XPM", "false"), ("picture.gif", 64, 48, "GIF", "false"),
+              ("exif-after-frame.jpg", 100, 400, "JPEG", "true"),
+              ("bigtiff-big-endian-orientation-6.tif", 40, 64, "BigTIFF", "true"),
+              ("picture.psd", 64, 40, "PSD", "false"), ("picture.psb", 64, 40, "PSB", "false"),
+              ("ios-cgbi.png", 64, 40, "PNG", "false")]
+    names = [name for name, *_ in cases]
     status, out, err = run(*names, cwd=pictures)
     expect_eq("status and errors", (status, err), (0, ""))
-    expect_eq("names, widths and heights", [row[:3] for row in records(out)],
-              [[name, str(width), str(height)] for name, width, height in cases])
+    expect_eq("names, widths, heights, formats and turns",
+              [row[:3] + row[-2:] for row in records(out, how=True)],
+              [[name, str(width), str(height), format, turned]
+               for name, width, height, format, turned in cases])
 
 
 def check_failures():
@@ -293,11 +320,11 @@ def check_forms():
     expect_eq("TSV: names", sorted(line.split(b"\t")[0] for line in lines[1:-1]),
               sorted(b"./" + name for name in TSV_NAMES))
     expect_eq("--tsv off a terminal is the same", run("--tsv", b".", cwd=folder)[1], out)
-    # JSON: one object a line, every value the window's text; a name that is not UTF-8 comes
+    # JSON: one object a line, every number the window's digits; a name that is not UTF-8 comes
     # back whole from its base64.
     status, out, err = run("--json", b".", cwd=folder)
     expect_eq("JSON: status and errors", (status, err), (0, ""))
-    objects = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+    objects = json_records(out)
     names = []
     for record in objects:
         name = record["name"].encode()
@@ -306,9 +333,13 @@ def check_forms():
             if "\ufffd" not in record["name"]:
                 fail(f"JSON: {record['name']!r} does not show its undecodable bytes")
         names.append(name)
-        expect_eq(f"JSON: the fields of {name!r}", list(record)[-10:], FIELDS[1:])
-        expect_eq(f"JSON: the values of {name!r}", [record[field] for field in FIELDS[1:]],
-                  ["300", "200", "0.06", "2", "1", "2.54", "1.69333333333333", "600", "1", "0"])
+        expect_eq(f"JSON: the fields of {name!r}", list(record)[-13:], FIELDS[1:] + HOW_FIELDS)
+        expect_eq(f"JSON: the values of {name!r}",
+                  [record[field] for field in FIELDS[1:] + HOW_FIELDS],
+                  [("integer", "300"), ("integer", "200"), ("number", "0.06"), ("integer", "2"),
+                   ("integer", "1"), ("number", "2.54"), ("number", "1.69333333333333"),
+                   ("integer", "600"), ("integer", "1"), ("integer", "0"), ("integer", "300"),
+                   "PNG", False])
     expect_eq("JSON: names", sorted(names), sorted(b"./" + name for name in ODD_NAMES))
     if any(byte < 0x20 for byte in out.replace(b"\n", b"")):
         fail("JSON: a control byte in the output")
@@ -320,14 +351,15 @@ def check_forms():
     rows = table.split(b"\r\n")
     expect_eq("table: lines", len(rows), len(ODD_NAMES) + 2)
     start = rows[0].index(b"picture")
-    expect_eq("table: headings", rows[0].split(), [b"pixels", b"MP", b"cm", b"precise", b"cm",
-                                                   b"at", b"600", b"dpi", b"picture"])
+    expect_eq("table: headings", rows[0].split(),
+              [b"pixels", b"MP", b"cm", b"at", b"300", b"precise", b"cm", b"at", b"600", b"dpi",
+               b"format", b"picture"])
     expect_eq("table: names", sorted(row[start:] for row in rows[1:-1]),
               sorted(b"./" + name for name in TERMINAL_NAMES))
     for row in rows[1:-1]:
         expect_eq(f"table: {row!r}", row[:start].split(),
                   [b"300", b"x", b"200", b"0.06", b"2", b"x", b"1", b"2.54", b"x",
-                   b"1.69333333333333", b"1", b"x", b"0"])
+                   b"1.69333333333333", b"1", b"x", b"0", b"PNG"])
     # --tsv on a terminal: names escaped as on the table.
     status, tsv = on_terminal(["--tsv", "."], cwd=folder)
     check_terminal_safe("--tsv on a terminal", tsv)
@@ -381,17 +413,40 @@ def on_terminal(arguments, cwd=None, columns=80):
 
 
 def check_resolution():
+    # A resolution that gives no finite size above zero is refused before any picture is read,
+    # whichever way the option is written.
     picture = os.path.join(pictures, "picture.png")
-    for resolution, message in [("abc", '"abc" is an invalid float'),
-                                ("300,5", '"300,5" is an invalid float'),
-                                ("", '"" is an invalid float'),
-                                ("1e400", "Floating point overflow"),
-                                ("9e307", "Floating point overflow")]:
-        status, out, err = run("--dpi", resolution, picture)
-        expect_eq(f"--dpi {resolution!r}", (status, out, err), (2, b"", f"quillfen: {message}\n"))
+    above_zero = "--dpi must be a number above zero, not "
+    for resolution, message in [("abc", above_zero + '"abc"'),
+                                ("300,5", above_zero + '"300,5"'),
+                                ("", above_zero + '""'),
+                                ("0", above_zero + '"0"'),
+                                ("-0", above_zero + '"-0"'),
+                                ("-5", above_zero + '"-5"'),
+                                ("1e-400", above_zero + '"1e-400"'),
+                                ("inf", above_zero + '"inf"'),
+                                ("nan", above_zero + '"nan"'),
+                                ("1e400", "--dpi 1e400 is too large: twice it is beyond the "
+                                          "largest number"),
+                                ("1e308", "--dpi 1e308 is too large: twice it is beyond the "
+                                          "largest number"),
+                                ("9e307", "--dpi 9e307 is too large: twice it is beyond the "
+                                          "largest number")]:
+        for arguments in [["--dpi", resolution], [f"--dpi={resolution}"]]:
+            status, out, err = run(*arguments, picture)
+            expect_eq(f"{arguments}", (status, out, err),
+                      (2, b"", f"quillfen: {message}\nRun 'quillfen --help' to see the options.\n"))
     # The command line.
-    for arguments, message in [(["--tsv", "--json", picture], "--tsv and --json do not go together"),
+    forms_clash = "--table, --tsv and --json do not go together"
+    print_size = ("--print-size must be WIDTHxHEIGHT in centimetres above zero (such as 20x30) or "
+                  "A3, A4, A5, A6, not ")
+    for arguments, message in [(["--tsv", "--json", picture], forms_clash),
+                               (["--table", "--tsv", picture], forms_clash),
                                ([], "--sizes needs a picture or a folder"),
+                               (["-0", picture], "--null works only with --files-from"),
+                               (["--print-size", "20x", picture], print_size + '"20x"'),
+                               (["--print-size", "0x30", picture], print_size + '"0x30"'),
+                               (["--print-size", "A7", picture], print_size + '"A7"'),
                                (["--no-such-option", picture], "Unknown option --no-such-option")]:
         status, out, err = run(*arguments)
         expect_eq(f"{arguments}", (status, out, err),
@@ -403,9 +458,10 @@ def check_no_display():
            if key not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
     status, out, err = run("--json", os.path.join(pictures, "phone.jpg"), env=env)
     expect_eq("without a display: status and errors", (status, err), (0, ""))
-    expect_eq("without a display: the record",
-              [json.loads(out)[field] for field in FIELDS[1:]],
-              ["3024", "4032"] + WINDOW_TEXTS[("300", 3024, 4032)])
+    [record] = json_records(out)
+    expect_eq("without a display: the record", [record[field] for field in FIELDS[1:]],
+              [("integer", "3024"), ("integer", "4032")] +
+              [json_number(text) for text in WINDOW_TEXTS[("300", 3024, 4032)]])
     # The window's help, without a display, names the terminal mode's options; its own help too.
     for arguments in [[program, "--help"], [program, "--sizes", "--help"]]:
         result = subprocess.run(emulator + arguments, capture_output=True, env=env)
@@ -414,9 +470,14 @@ def check_no_display():
                        b"-x, --one-file-system", b"--tsv", b"--json"]:
             if option not in result.stdout:
                 fail(f"{arguments[1:]} does not name {option}")
+    # --dpi without --sizes is the window's resolution: the window goes on to look for a display.
+    # (The window's program tests see it start with that resolution.)
     result = subprocess.run(emulator + [program, "--dpi", "3", "x.png"], capture_output=True, env=env)
-    expect_eq("--dpi without --sizes", (result.returncode, result.stderr.decode()),
-              (1, "quillfen: --dpi works only with --sizes\nRun 'quillfen --help' to see the options.\n"))
+    if result.returncode != 1 or b"cannot open display" not in result.stderr:
+        fail(f"--dpi without --sizes: status {result.returncode}, {result.stderr!r}")
+    result = subprocess.run(emulator + [program, "--json", "x.png"], capture_output=True, env=env)
+    expect_eq("--json without --sizes", (result.returncode, result.stderr.decode()),
+              (1, "quillfen: --json works only with --sizes\nRun 'quillfen --help' to see the options.\n"))
 
 
 def many_names():
@@ -710,16 +771,20 @@ def check_one_file_system():
 
 
 def check_table_width():
-    # Ordinary names fit a terminal of 80 columns; a wider one shows the precise size too.
     folder = os.path.join(work, "2024")
     os.makedirs(folder)
     names = {"IMG_20240601_123000.jpg": "phone.jpg", "holiday at the sea 01.png": "picture.png",
              "scan.tif": "little-endian.tif"}
     for name, source in names.items():
         shutil.copy(os.path.join(pictures, source), os.path.join(folder, name))
-    for columns, headings in [(80, ["pixels", "MP", "cm", "at", "600", "dpi", "picture"]),
-                              (120, ["pixels", "MP", "cm", "precise", "cm", "at", "600", "dpi",
-                                     "picture"])]:
+    # Ordinary names fit a terminal of 80 columns; a wider one shows the precise size, and a
+    # wider still the format too.
+    for columns, headings in [(80, ["pixels", "MP", "cm", "at", "300", "at", "600", "dpi",
+                                    "picture"]),
+                              (120, ["pixels", "MP", "cm", "at", "300", "precise", "cm", "at",
+                                     "600", "dpi", "picture"]),
+                              (160, ["pixels", "MP", "cm", "at", "300", "precise", "cm", "at",
+                                     "600", "dpi", "format", "picture"])]:
         status, table = on_terminal(["2024"], cwd=work, columns=columns)
         rows = table.decode().split("\r\n")
         expect_eq(f"{columns} columns: status and lines", (status, len(rows)), (0, len(names) + 2))
@@ -727,6 +792,157 @@ def check_table_width():
         for row in rows:
             if len(row) > columns:
                 fail(f"{columns} columns: a line of {len(row)}: {row!r}")
+
+
+def check_files_from():
+    # Names handed over as find writes them, through a real pipe, give the records that walking
+    # the folder gives (find's order is the folder's, the walk's by name); what is not a picture
+    # file, the folders among them, is passed over in silence; one line of headings for the run.
+    top = os.path.join(work, "top")
+    os.makedirs(os.path.join(top, "sub"))
+    for name, source in [("a.jpg", "orientation-6.jpg"), ("b c.png", "picture.png"),
+                         ("new\nline.png", "picture.png"), ("sub/tab\there.webp", "lossy.webp"),
+                         ("sub/d.xpm", "small.xpm")]:
+        shutil.copy(os.path.join(pictures, source), os.path.join(top, name))
+    with open(os.path.join(top, "notes.txt"), "w") as notes:
+        notes.write("not a picture\n")
+    status, out, err = run("-r", "top", cwd=work)
+    expect_eq("the walk: status and errors", (status, err), (0, ""))
+    walked = records(out)
+    expect_eq("the walk's records", len(walked), 5)
+    plain = [row for row in walked if "\\n" not in row[0]]
+    for what, finder, options, expected in [
+            ("find -print0, -0", ["find", "top", "-print0"], ["--files-from", "-", "-0"], walked),
+            ("find -print0, --null", ["find", "top", "-print0"], ["--files-from=-", "--null"],
+             walked),
+            # One a line: a name with a newline in it cannot be told apart there.
+            ("find, a line each", ["find", "top", "!", "-name", "new*"], ["--files-from", "-"],
+             plain)]:
+        finder = subprocess.Popen(finder, cwd=work, stdout=subprocess.PIPE)
+        result = subprocess.run(command(*options), cwd=work, stdin=finder.stdout,
+                                capture_output=True)
+        finder.stdout.close()
+        expect_eq(f"{what}: find's status", finder.wait(), 0)
+        expect_eq(f"{what}: status and errors", (result.returncode, result.stderr), (0, b""))
+        expect_eq(f"{what}: records", sorted(records(result.stdout)), sorted(expected))
+    # A list in a file follows the names on the command line, in its own order; an empty line is
+    # no name, and the last name needs no newline. A name in it that gives no size is reported.
+    with open(os.path.join(work, "list"), "w") as names:
+        names.write("top/sub/d.xpm\n\ntop/missing.png\ntop/b c.png")
+    status, out, err = run("top/a.jpg", "--files-from", "list", cwd=work)
+    expect_eq("a list in a file: status and errors", (status, err),
+              (1, complaint("top/missing.png", "no such file")))
+    expect_eq("a list in a file: names", [row[0] for row in records(out)],
+              ["top/a.jpg", "top/sub/d.xpm", "top/b c.png"])
+
+
+# Pictures each way round on prints named and given, and the resolution worked out by hand: the
+# picture's longer side along the print's longer side, the pixels per inch of each side
+# (pixels / (cm / 2.54)), the smaller of the two, cut to a whole dpi.
+#   6000 x 4000 on 20x30: 6000 / (30 / 2.54) = 508 and 4000 / (20 / 2.54) = 508: 508.
+#   on A4 (21 x 29.7): 6000 / (29.7 / 2.54) = 513.13... and 4000 / (21 / 2.54) = 483.80...: 483.
+#   on 10x15: 6000 / (15 / 2.54) = 1016 and 4000 / (10 / 2.54) = 1016: 1016.
+#   on 13x18: 6000 / (18 / 2.54) = 846.66... and 4000 / (13 / 2.54) = 781.53...: 781.
+#   2960 x 2100 on A6 (10.5 x 14.8): 2960 / (14.8 / 2.54) = 508 and 2100 / (10.5 / 2.54) = 508:
+#   508, though 2960 / 14.8 * 2.54 in binary is a hair below it.
+PRINTS = {(6000, 4000): [("20x30", ["20", "30", "508"]), ("30x20", ["30", "20", "508"]),
+                         ("A4", ["21", "29.7", "483"]), ("a4", ["21", "29.7", "483"]),
+                         ("10x15", ["10", "15", "1016"]), ("13X18", ["13", "18", "781"])],
+          (2960, 2100): [("A6", ["10.5", "14.8", "508"])]}
+
+
+def check_print_size():
+    for (long_side, short_side), prints in PRINTS.items():
+        for width, height in [(long_side, short_side), (short_side, long_side)]:
+            name = os.path.join(work, f"{width}x{height}.jpg")
+            subprocess.run(["convert", "-size", f"{width}x{height}", "xc:gray", name], check=True)
+            for print_size, expected in prints:
+                status, out, err = run("--print-size", print_size, name)
+                lines = out.decode().split("\n")
+                expect_eq(f"{name} on {print_size}: status, errors and headings",
+                          (status, err, lines[0]),
+                          (0, "", HEADINGS + "\tprint_width_cm\tprint_height_cm\tprint_dpi"
+                                             "\tprint_dpi_reached"))
+                expect_eq(f"{name} on {print_size}: the print's fields",
+                          lines[1].split("\t")[-4:], expected + ["true"])
+    # Whether it reaches --dpi: at the print's resolution it does, just above not.
+    name = os.path.join(work, "6000x4000.jpg")
+    for print_size, resolution, reached in [("20x30", "508", True), ("20x30", "508.5", False),
+                                            ("A4", "483", True), ("A4", "484", False)]:
+        status, out, err = run("--json", "--dpi", resolution, "--print-size", print_size, name)
+        [record] = json_records(out)
+        expect_eq(f"on {print_size} at {resolution} dpi",
+                  (status, err, record["print_dpi"], record["print_dpi_reached"]),
+                  (0, "", ("integer", "508" if print_size == "20x30" else "483"), reached))
+
+
+def check_table_in_pipe():
+    # --table keeps the table when standard output is a pipe, the print's column with it; with
+    # no terminal to measure it is laid out for 80 columns.
+    folder = os.path.join(work, "2024")
+    os.makedirs(folder)
+    shutil.copy(os.path.join(pictures, "phone.jpg"), os.path.join(folder, "IMG_1.jpg"))
+    shutil.copy(os.path.join(pictures, "picture.png"), os.path.join(folder, "b.png"))
+    for arguments, headings, cells in [
+            (["--table", "2024"], ["pixels", "MP", "cm", "at", "300", "at", "600", "dpi",
+                                   "picture"],
+             [["3024", "x", "4032", "12.192768", "25", "x", "34", "12", "x", "17",
+               "2024/IMG_1.jpg"],
+              ["300", "x", "200", "0.06", "2", "x", "1", "1", "x", "0", "2024/b.png"]]),
+            (["--table", "--dpi", "240", "--print-size", "10x15", "2024"],
+             ["pixels", "MP", "cm", "at", "240", "at", "480", "dpi", "dpi", "for", "10x15",
+              "picture"],
+             [["3024", "x", "4032", "12.192768", "32", "x", "42", "16", "x", "21", "682", "ok",
+               "2024/IMG_1.jpg"],
+              ["300", "x", "200", "0.06", "3", "x", "2", "1", "x", "1", "50", "low",
+               "2024/b.png"]])]:
+        status, out, err = run(*arguments, cwd=work)
+        rows = out.decode().split("\n")
+        expect_eq(f"{arguments}: status and errors", (status, err), (0, ""))
+        expect_eq(f"{arguments}: headings", rows[0].split(), headings)
+        expect_eq(f"{arguments}: rows", [row.split() for row in rows[1:]], cells + [[]])
+        for row in rows:
+            if len(row) > 80:
+                fail(f"{arguments}: a line of {len(row)}: {row!r}")
+
+
+def check_json_tools():
+    # The JSON records as JSON readers take them: numbers as numbers, the pixels as integers,
+    # exponents and all, and a name as a string.
+    names = [os.path.join(pictures, "phone.jpg"), os.path.join(pictures, "picture.png")]
+    status, out, err = run("--json", "--dpi", "1e-300", "--print-size", "A4", *names)
+    expect_eq("status and errors", (status, err), (0, ""))
+    objects = [json.loads(line) for line in out.decode().splitlines()]
+    expected = [{"name": names[0], "width": 3024, "height": 4032, "megapixels": 12.192768,
+                 "width_cm": 7.68096e303, "height_cm": 1.024128e304,
+                 "precise_width_cm": 7.68096e303, "precise_height_cm": 1.024128e304,
+                 "doubled_dpi": 2e-300, "doubled_width_cm": 3.84048e303,
+                 "doubled_height_cm": 5.12064e303, "dpi": 1e-300, "format": "JPEG",
+                 "turned": True, "print_width_cm": 21, "print_height_cm": 29.7, "print_dpi": 344,
+                 "print_dpi_reached": True},
+                {"name": names[1], "width": 300, "height": 200, "megapixels": 0.06,
+                 "width_cm": 7.62e302, "height_cm": 5.08e302, "precise_width_cm": 7.62e302,
+                 "precise_height_cm": 5.08e302, "doubled_dpi": 2e-300,
+                 "doubled_width_cm": 3.81e302, "doubled_height_cm": 2.54e302, "dpi": 1e-300,
+                 "format": "PNG", "turned": False, "print_width_cm": 21, "print_height_cm": 29.7,
+                 "print_dpi": 24, "print_dpi_reached": True}]
+    expect_eq("python's json", objects, expected)
+    for record in objects:
+        for field in ["width", "height", "print_dpi"]:
+            expect_eq(f"{field}: an integer", type(record[field]), int)
+    jq = shutil.which("jq")
+    if jq is None:
+        print("jq is not installed: python's json alone")
+        return
+    # jq sums and compares the numbers as they come, with no tonumber.
+    result = subprocess.run(
+        [jq, "-c", "[.width * .height, .precise_width_cm > 1e300, .print_dpi + 1, .turned, "
+                   "(.width | type), (.megapixels | type)]"],
+        input=out, capture_output=True)
+    expect_eq("jq: status and errors", (result.returncode, result.stderr), (0, b""))
+    expect_eq("jq", result.stdout.decode().splitlines(),
+              ['[12192768,true,345,true,"number","number"]',
+               '[60000,true,25,false,"number","number"]'])
 
 
 def check_progress():
@@ -882,6 +1098,10 @@ try:
         "links": check_links,
         "one-file-system": check_one_file_system,
         "table-width": check_table_width,
+        "files-from": check_files_from,
+        "print-size": check_print_size,
+        "table-in-pipe": check_table_in_pipe,
+        "json-tools": check_json_tools,
         "progress": check_progress,
         "open-file-limit": check_open_file_limit,
         "no-proc": check_no_proc,
