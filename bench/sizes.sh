@@ -6,8 +6,9 @@
 # 2000 of the four together. The cache is warmed first; each time is the median of RUNS runs
 # and includes starting the process. Prints a Markdown table; then a second one, per format, of
 # COUNT small pictures (256 x 256) of each other format that the program reads, side by side with
-# `identify -ping` and the npm package image-size (1.x, installed into the work folder with npm,
-# each file read with its synchronous call in one node process), when npm is there.
+# `identify -ping`, `exiftool -fast2` and the npm package image-size (1.x, installed into the work
+# folder with npm, each file read with its synchronous call in one node process), when npm is
+# there. BigTIFF is written by tiffcp -8, HEIC by heif-enc.
 # Usage: bench/sizes.sh BUILD_DIR [RUNS] [COUNT]
 set -euo pipefail
 build=$(realpath "$1")
@@ -89,7 +90,7 @@ for set in "jpg:JPEG with EXIF" "png:PNG" "tif:TIFF" "webp:WebP" "all:the four t
   echo "| $count $name | $(cell "$ours" "$count") | $identify_cell | $(cell "$exif" "$count") | $ratio |"
 done
 # The other formats, small, per format.
-small_formats=(gif bmp ico tga ppm pam xbm svg jxl)
+small_formats=(gif bmp ico tga ppm pam xbm psd bigtiff heic svg jxl)
 image_size=""
 if command -v npm >/dev/null 2>&1 &&
   npm install --silent --no-audit --no-fund --prefix "$work/npm" image-size@1 >/dev/null 2>&1; then
@@ -108,16 +109,21 @@ for kind in "${small_formats[@]}"; do
   case "$kind" in
     svg) printf '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256"><rect width="256" height="256" fill="gray"/></svg>\n' >"small.$kind" ;;
     jxl) convert -size 256x256 xc:gray70 small-jxl.png && cjxl small-jxl.png small.jxl >/dev/null 2>&1 ;;
+    bigtiff) convert -size 256x256 gradient:gray70-white small-classic.tif && tiffcp -8 small-classic.tif small.bigtiff ;;
+    heic) convert -size 256x256 gradient:gray70-white small-heic.png && heif-enc -q 50 small-heic.png -o small.heic >/dev/null 2>&1 ;;
+    psd) convert -size 256x256 gradient:gray70-white small.psd ;;
     *) convert -size 256x256 xc:gray70 "small.$kind" ;;
   esac
   mkdir "small-$kind"
-  for ((i = 1; i <= count; i++)); do cp "small.$kind" "$(printf 'small-%s/IMG_%05d.%s' "$kind" "$i" "$kind")"; done
+  # exiftool passes over the files of a folder whose names do not end as a format's.
+  suffix=${kind/bigtiff/tif}
+  for ((i = 1; i <= count; i++)); do cp "small.$kind" "$(printf 'small-%s/IMG_%05d.%s' "$kind" "$i" "$suffix")"; done
 done
 cat small-*/* >/dev/null
 image_size_run() { node "$work/image_size.js" "$image_size" "$1"; }
 echo
-echo "| $count pictures of 256 x 256 | quillfen --sizes | identify -ping | image-size (npm) |"
-echo "|---|---|---|---|"
+echo "| $count pictures of 256 x 256 | quillfen --sizes | identify -ping | exiftool -fast2 | image-size (npm) |"
+echo "|---|---|---|---|---|"
 for kind in "${small_formats[@]}"; do
   folder=small-$kind
   ours=$(median_seconds quillfen "$folder")
@@ -125,12 +131,17 @@ for kind in "${small_formats[@]}"; do
   if identify -ping "small.$kind" >/dev/null 2>&1; then
     identify_cell=$(cell "$(median_seconds identify_ping "$folder")" "$count")
   fi
+  exiftool_cell="does not read it"
+  if [ "$(exiftool -fast2 -s3 -ImageSize "small.$kind" 2>/dev/null)" == "256x256" ] ||
+    [ "$(exiftool -fast2 -s3 -ImageSize "small.$kind" 2>/dev/null)" == "256 256" ]; then
+    exiftool_cell=$(cell "$(median_seconds exiftool_fast "$folder")" "$count")
+  fi
   if [ -n "$image_size" ] && image_size_run "$folder" >/dev/null 2>&1; then
     npm_cell=$(cell "$(median_seconds image_size_run "$folder")" "$count")
   else
     npm_cell="does not read it"
   fi
-  echo "| ${kind^^} | $(cell "$ours" "$count") | $identify_cell | $npm_cell |"
+  echo "| ${kind^^} | $(cell "$ours" "$count") | $identify_cell | $exiftool_cell | $npm_cell |"
 done
 
 one=$(median_seconds quillfen jpg/IMG_00001.jpg)

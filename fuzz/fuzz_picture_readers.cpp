@@ -31,12 +31,7 @@ void RequireOrientation(int orientation) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  const picture::ReadAt read = [bytes](std::uint64_t offset, std::span<std::uint8_t> into) {
-    if (offset >= bytes.size()) return std::size_t{0};
-    const std::size_t count = std::min<std::uint64_t>(into.size(), bytes.size() - offset);
-    if (count > 0) std::memcpy(into.data(), bytes.data() + offset, count);
-    return count;
-  };
+  const picture::ReadAt read = picture::OverBytes(bytes);
   if (const auto fields = picture::ReadFirstDirectory(read))
     RequireOrientation(fields->orientation);
   RequireOrientation(picture::ExifOrientation(read, 0, size));
@@ -49,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RequireSane(picture::ReadGif(read));
   RequireSane(picture::ReadBmp(read));
   RequireSane(picture::ReadXcf(read));
+  RequireSane(picture::ReadPsd(read));
   RequireSane(picture::ReadTga(read));
   RequireSane(picture::ReadPnm(read));
   RequireSane(picture::ReadXbm(read));
@@ -56,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> head = bytes.first(std::min<std::size_t>(size, 4096));
   static_cast<void>(picture::StartsLikeIco(head) + picture::StartsLikeGif(head) +
                     picture::StartsLikeBmp(head) + picture::StartsLikeXcf(head) +
-                    picture::LooksLikeTga(head, read, size) + picture::StartsLikePnm(head) +
-                    picture::StartsLikeXbm(head));
+                    picture::StartsLikePsd(head) + picture::LooksLikeTga(head, read, size) +
+                    picture::StartsLikePnm(head) + picture::StartsLikeXbm(head));
   // As a document, plain and compressed, and as the root's attributes apart by null bytes.
   for (const bool compressed : {false, true}) {
     RequireSane(picture::ReadSvgRoot(read, compressed).value_or(picture::Failure::kDamagedHeader));

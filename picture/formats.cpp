@@ -1,128 +1,56 @@
 #include "picture/formats.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "picture/header_readers.h"
 #include "picture/library_readers.h"
-#include "picture/svg_size.h"
+#include "picture/loader_reader.h"
+#include "picture/tiff_directory.h"
 
 namespace picture {
 
 namespace {
 
-// The most a gdk-pixbuf loader is given. The formats whose loaders tell the size as soon as
-// they have read it keep it in their first few hundred bytes (GIF, BMP), or after a directory
-// of a few entries (ANI, QTIF). The bound is set by the loaders that keep what they are given
-// and tell the size only when closed: 256 KiB of the heaviest SVG documents tried (many small
-// elements, texts, references, filters) cost librsvg up to 37 MiB and 130 ms, within the bounds on
-// memory and time with room to spare.
-constexpr std::uint64_t kLoaderBudget = 256 * 1024;
-// The loaders are fed in pieces of this size.
-constexpr std::size_t kPieceBytes = 64 * 1024;
+// What a row's reading comes to when its reader declines the file (its library does not know
+// it, or its root leaves the size open), or when its module or the module's library is missing:
+// the next row that recognises the file reads it, or this failure.
+enum class Then { kNextRow, kNotAPicture, kDamagedHeader, kSizeNeedsWholeFile };
 
-struct LoaderProgress {
-  bool sized = false;
-  int width = 0;
-  int height = 0;
-};
-
-// The loader's format by its name, in capitals as the table's names are ("ICNS"); kept for the
-// rest of the run, as GLib's interned strings are.
-std::string_view LoaderFormatName(GdkPixbufFormat* format) {
-  if (format == nullptr) return {};
-  gchar* name = gdk_pixbuf_format_get_name(format);
-  gchar* capitals = g_ascii_strup(name, -1);
-  const char* kept = g_intern_string(capitals);
-  g_free(capitals);
-  g_free(name);
-  return kept;
+std::optional<SizeOrFailure> Outcome(Then then) {
+  switch (then) {
+    case Then::kNotAPicture:
+      return Failure::kNotAPicture;
+    case Then::kDamagedHeader:
+      return Failure::kDamagedHeader;
+    case Then::kSizeNeedsWholeFile:
+      return Failure::kSizeNeedsWholeFile;
+    case Then::kNextRow:
+      break;
+  }
+  return std::nullopt;
 }
 
-// Nothing here can raise: a C callback of gdk-pixbuf's, on this thread.
-void SizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
-  auto* progress = static_cast<LoaderProgress*>(data);
-  progress->sized = true;
-  progress->width = width;
-  progress->height = height;
-  // A size of nothing makes the loader stop before it allocates any pixels.
-  gdk_pixbuf_loader_set_size(loader, 0, 0);
-}
-
-struct LoaderUnref {
-  void operator()(GdkPixbufLoader* loader) const { g_object_unref(loader); }
-};
-
-}  // namespace
-
-SizeOrFailure ReadWithLoader(const ReadAt& read, std::uint64_t file_size) {
-  const std::unique_ptr<GdkPixbufLoader, LoaderUnref> loader(gdk_pixbuf_loader_new());
-  LoaderProgress progress;
-  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(SizePrepared), &progress);
-  std::vector<std::uint8_t> piece(kPieceBytes);
-  const std::uint64_t given = std::min(file_size, kLoaderBudget);
-  std::uint64_t at = 0;
-  bool refused = false;
-  while (!progress.sized && at < given) {
-    const std::size_t got =
-        read(at, std::span(piece).first(std::min<std::uint64_t>(piece.size(), given - at)));
-    if (got == 0) break;
-    at += got;
-    GError* error = nullptr;
-    refused = !gdk_pixbuf_loader_write(loader.get(), piece.data(), got, &error);
-    g_clear_error(&error);
-    if (refused) break;
-  }
-  // Loaders that keep what they are given tell the size when closed. Closing a loader that has
-  // failed, and so closed itself, does nothing; a failing close need not say why.
-  GError* error = nullptr;
-  gdk_pixbuf_loader_close(loader.get(), &error);
-  g_clear_error(&error);
-  GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader.get());
-  if (progress.sized && progress.width > 0 && progress.height > 0) {
-    return NamedFormat(AsShown(static_cast<std::uint32_t>(progress.width),
-                               static_cast<std::uint32_t>(progress.height), 1),
-                       LoaderFormatName(format));
-  }
-  if (format == nullptr) return Failure::kNotAPicture;
-  // A loader that took everything it was given without finding the size needs the rest.
-  if (!refused && at == kLoaderBudget && file_size > kLoaderBudget) {
-    return Failure::kSizeNeedsWholeFile;
-  }
-  return Failure::kDamagedHeader;
-}
-
-namespace {
-
-// A row of the table: what tells the format from the first bytes, and its reader, which may
-// decline the file (none): the next row that recognises it then reads it.
+// A row of the table: its format's name as records give it, what tells the format from the first
+// bytes, and its reader (none: it declines the file), which may be a module over a library.
 struct Format {
   std::string_view name;
   bool (*recognises)(const OpenFile& file);
   std::optional<SizeOrFailure> (*read)(const OpenFile& file);
+  Then declined = Then::kNextRow;
+  std::optional<Module> module;
+  Then without_module = Then::kNextRow;
+  // Only a size (or a reading that failed) settles the file; any other failure goes on to the
+  // next row.
+  bool only_a_size_settles = false;
 };
 
-// A raw camera file goes to LibRaw first (many are TIFF files whose first directory is a small
-// preview). A plain TIFF can carry what only hints at a raw file (a reduced copy first, further
-// pictures): it is read as TIFF when LibRaw declines it, fails on it, or is not there. A file that
-// is surely raw is not: its first directory is a preview, not the picture.
-std::optional<SizeOrFailure> ReadRaw(const OpenFile& file) {
-  const RawMark mark = RawMarkOf(file.head, file.read);
-  const std::optional<SizeOrFailure> raw = ReadRawSize(file.fd, file.size, file.cancellable);
-  if (mark == RawMark::kRaw) return raw;
-  const bool settled =
-      raw && (std::holds_alternative<Size>(*raw) || *raw == SizeOrFailure(Failure::kUnreadable));
-  return settled ? raw : std::nullopt;
-}
-
-// The rows' parts: a format told by its first bytes alone, and a reader of ours, which never
-// declines a file that it recognised.
+// The rows' parts: a format told by its first bytes alone; a reader of ours, which never
+// declines a file that it recognised; a module.
 template <bool (*starts)(std::span<const std::uint8_t>)>
 bool ByHead(const OpenFile& file) {
   return starts(file.head);
@@ -133,67 +61,114 @@ std::optional<SizeOrFailure> Ours(const OpenFile& file) {
   return read(file.read);
 }
 
+template <SizeOrFailure (*read)(const ReadAt&, std::uint64_t)>
+std::optional<SizeOrFailure> OursWithFileSize(const OpenFile& file) {
+  return read(file.read, file.size);
+}
+
+template <Module module>
+std::optional<SizeOrFailure> InModule(const OpenFile& file) {
+  return ReadWithModule(module, file.fd, file.size, file.cancellable);
+}
+
+template <RawMark mark>
+bool HasRawMark(const OpenFile& file) {
+  return RawMarkOf(file.head, file.read) == mark;
+}
+
+constexpr std::string_view kSvg = "SVG";
+constexpr std::string_view kRaw = "raw";
+
 // From the first bytes to the reader, in order: the first row that recognises the file and
-// does not decline it reads it. gdk-pixbuf's loaders are the last resort, for the formats no
-// reader of ours knows (ICNS, ANI, QTIF and what other loaders are installed), which it reads at
-// a few times the cost of a reader of ours (a loader made and fed for each file): its
-// TIFF and WebP loaders read a whole file before they tell the size, its PNG loader the
-// metadata before the image data, its XPM loader copies the file into a temporary one, its PNM
-// and TGA loaders warn on standard error about files they read, and its ICO and BMP loaders
-// believe the lengths that a damaged header claims (gigabytes).
+// settles it reads it. libheif, LibRaw, libjxl, libxml2 and librsvg are in modules loaded on
+// first need.
+// gdk-pixbuf's loaders are the last resort, for the formats no reader of ours knows (ICNS, ANI,
+// QTIF and what other loaders are installed), which it reads at a few times the cost of a reader
+// of ours (a loader made and fed for each file): its TIFF and WebP loaders read a whole file
+// before they tell the size, its PNG loader the metadata before the image data, its XPM loader
+// copies the file into a temporary one, its PNM and TGA loaders warn on standard error about
+// files they read, and its ICO and BMP loaders believe the lengths that a damaged header
+// claims (gigabytes).
 constexpr std::array kFormats = {
-    // libheif, LibRaw and libjxl, in modules loaded on first need; a missing module reads no
-    // HEIF or JPEG XL file, and no file that is surely raw.
-    Format{"HEIF", ByHead<LooksLikeHeif>,
-           [](const OpenFile& file) -> std::optional<SizeOrFailure> {
-             return ReadHeifSize(file.fd, file.size, file.cancellable);
-           }},
-    Format{"raw",
-           [](const OpenFile& file) { return RawMarkOf(file.head, file.read) != RawMark::kNone; },
-           ReadRaw},
-    Format{"TIFF", ByHead<StartsLikeTiff>, Ours<ReadTiff>},
-    Format{"JPEG", ByHead<StartsLikeJpeg>, Ours<ReadJpeg>},
-    Format{"PNG", ByHead<StartsLikePng>, Ours<ReadPng>},
-    Format{"WebP", ByHead<StartsLikeWebp>, Ours<ReadWebp>},
-    Format{"GIF", ByHead<StartsLikeGif>, Ours<ReadGif>},
-    Format{"BMP", ByHead<StartsLikeBmp>, Ours<ReadBmp>},
-    Format{"XPM", ByHead<StartsLikeXpm>,
-           [](const OpenFile& file) -> std::optional<SizeOrFailure> {
-             return ReadXpm(file.read, file.size);
-           }},
-    Format{"ICO", ByHead<StartsLikeIco>,
-           [](const OpenFile& file) -> std::optional<SizeOrFailure> {
-             return ReadIco(file.read, file.size);
-           }},
-    Format{"XCF", ByHead<StartsLikeXcf>, Ours<ReadXcf>},
-    Format{"Netpbm", ByHead<StartsLikePnm>, Ours<ReadPnm>},
-    Format{"XBM", ByHead<StartsLikeXbm>, Ours<ReadXbm>},
-    Format{"JPEG XL", ByHead<LooksLikeJxl>,
-           [](const OpenFile& file) -> std::optional<SizeOrFailure> {
-             return ReadJxlSize(file.fd, file.size, file.cancellable);
-           }},
-    // SVG and SVGZ by their root element: gdk-pixbuf's loader reads a whole document, and at
-    // another resolution than librsvg's renderer. What the root leaves open (the extent of what
-    // is drawn) librsvg works out in a module, for an SVG within its bound, or else
-    // gdk-pixbuf's loader, which rounds it to the nearest pixel rather than up.
-    Format{"SVG", ByHead<StartsLikeXml>,
-           [](const OpenFile& file) -> std::optional<SizeOrFailure> {
-             if (std::optional<SizeOrFailure> size = ReadSvg(file.read, false)) return size;
-             return ReadSvgDrawing(file.fd, file.size, file.cancellable);
-           }},
-    Format{"SVGZ", ByHead<StartsLikeGzip>,
-           [](const OpenFile& file) -> std::optional<SizeOrFailure> {
-             return ReadSvg(file.read, true).value_or(Failure::kSizeNeedsWholeFile);
-           }},
+    Format{.name = "HEIF",
+           .recognises = ByHead<LooksLikeHeif>,
+           .read = InModule<Module::kHeif>,
+           .declined = Then::kNotAPicture,
+           .module = Module::kHeif,
+           .without_module = Then::kNotAPicture},
+    // A raw camera file goes to LibRaw first (many are TIFF files whose first directory is a
+    // small preview): a file that is surely raw is not read as TIFF, whose first directory is a
+    // preview, not the picture; a plain TIFF can carry what only hints at a raw file (a reduced
+    // copy first, further pictures), and is read as TIFF when LibRaw does not read it.
+    Format{.name = kRaw,
+           .recognises = HasRawMark<RawMark::kRaw>,
+           .read = InModule<Module::kRaw>,
+           .module = Module::kRaw,
+           .without_module = Then::kNotAPicture},
+    Format{.name = kRaw,
+           .recognises = HasRawMark<RawMark::kAlsoPlainTiff>,
+           .read = InModule<Module::kRaw>,
+           .module = Module::kRaw,
+           .only_a_size_settles = true},
+    Format{.name = "BigTIFF", .recognises = ByHead<StartsLikeBigTiff>, .read = Ours<ReadTiff>},
+    Format{.name = "TIFF", .recognises = ByHead<StartsLikeTiff>, .read = Ours<ReadTiff>},
+    Format{.name = "JPEG", .recognises = ByHead<StartsLikeJpeg>, .read = Ours<ReadJpeg>},
+    Format{.name = "PNG", .recognises = ByHead<StartsLikePng>, .read = Ours<ReadPng>},
+    Format{.name = "WebP", .recognises = ByHead<StartsLikeWebp>, .read = Ours<ReadWebp>},
+    Format{.name = "GIF", .recognises = ByHead<StartsLikeGif>, .read = Ours<ReadGif>},
+    Format{.name = "BMP", .recognises = ByHead<StartsLikeBmp>, .read = Ours<ReadBmp>},
+    Format{.name = "XPM", .recognises = ByHead<StartsLikeXpm>, .read = OursWithFileSize<ReadXpm>},
+    Format{.name = "ICO", .recognises = ByHead<StartsLikeIco>, .read = OursWithFileSize<ReadIco>},
+    Format{.name = "XCF", .recognises = ByHead<StartsLikeXcf>, .read = Ours<ReadXcf>},
+    Format{.name = "PSB", .recognises = ByHead<StartsLikePsb>, .read = Ours<ReadPsd>},
+    Format{.name = "PSD", .recognises = ByHead<StartsLikePsd>, .read = Ours<ReadPsd>},
+    Format{.name = "Netpbm", .recognises = ByHead<StartsLikePnm>, .read = Ours<ReadPnm>},
+    Format{.name = "XBM", .recognises = ByHead<StartsLikeXbm>, .read = Ours<ReadXbm>},
+    Format{.name = "JPEG XL",
+           .recognises = ByHead<LooksLikeJxl>,
+           .read = InModule<Module::kJxl>,
+           .declined = Then::kDamagedHeader,
+           .module = Module::kJxl,
+           .without_module = Then::kNotAPicture},
+    // SVG and SVGZ by their root element, which libxml2 reads in a module (ReadSvg, whose module
+    // reads through the reader's ReadAt, not a file): gdk-pixbuf's loader reads a whole
+    // document, and at another resolution than librsvg's renderer. What the root leaves to the
+    // document (style sheets, the extent of what is drawn) librsvg works out in a module, or
+    // else gdk-pixbuf's loader, which rounds it to the nearest pixel rather than up. Without
+    // the root's module, librsvg's reads the drawing.
+    Format{.name = kSvg,
+           .recognises = ByHead<StartsLikeXml>,
+           .read = [](const OpenFile& file) { return ReadSvg(file.read, false); }},
+    Format{.name = kSvg,
+           .recognises = ByHead<StartsLikeXml>,
+           .read = InModule<Module::kSvg>,
+           .module = Module::kSvg},
+    Format{.name = "SVGZ",
+           .recognises = ByHead<StartsLikeGzip>,
+           .read = [](const OpenFile& file) { return ReadSvg(file.read, true); },
+           .declined = Then::kSizeNeedsWholeFile},
     // TGA has no mark of its own at the start, so it comes after every format that has one.
-    Format{"TGA",
-           [](const OpenFile& file) { return LooksLikeTga(file.head, file.read, file.size); },
-           Ours<ReadTga>},
-    Format{"gdk-pixbuf", [](const OpenFile&) { return true; },
-           [](const OpenFile& file) -> std::optional<SizeOrFailure> {
+    Format{.name = "TGA",
+           .recognises =
+               [](const OpenFile& file) { return LooksLikeTga(file.head, file.read, file.size); },
+           .read = Ours<ReadTga>},
+    Format{.name = "gdk-pixbuf",
+           .recognises = [](const OpenFile&) { return true; },
+           .read = [](const OpenFile& file) -> std::optional<SizeOrFailure> {
              return ReadWithLoader(file.read, file.size);
            }},
 };
+
+// What one row that recognises the file makes of it; none: the next row's turn.
+std::optional<SizeOrFailure> ReadAs(const Format& format, const OpenFile& file) {
+  if (format.module && !ModuleLoads(*format.module)) return Outcome(format.without_module);
+  const std::optional<SizeOrFailure> result = format.read(file);
+  if (!result) return Outcome(format.declined);
+  const bool settled =
+      std::holds_alternative<Size>(*result) || *result == SizeOrFailure(Failure::kUnreadable);
+  if (format.only_a_size_settles && !settled) return std::nullopt;
+  return result;
+}
 
 }  // namespace
 
@@ -207,11 +182,21 @@ SizeOrFailure NamedFormat(SizeOrFailure result, std::string_view name) {
 SizeOrFailure ReadByFormat(const OpenFile& file) {
   for (const Format& format : kFormats) {
     if (!format.recognises(file)) continue;
-    if (std::optional<SizeOrFailure> result = format.read(file)) {
+    if (std::optional<SizeOrFailure> result = ReadAs(format, file)) {
       return NamedFormat(std::move(*result), format.name);
     }
   }
   return Failure::kNotAPicture;
+}
+
+std::vector<std::string_view> FormatNames() {
+  std::vector<std::string_view> names;
+  for (const Format& format : kFormats) {
+    if (std::find(names.begin(), names.end(), format.name) == names.end()) {
+      names.push_back(format.name);
+    }
+  }
+  return names;
 }
 
 }  // namespace picture

@@ -15,31 +15,19 @@ namespace picture {
 
 namespace {
 
-// However a file is made, a walk over its segments or chunks takes at most this many steps, each
-// one read of a few bytes (a JPEG's search for its next marker past stray or fill bytes reads up
-// to 4 KiB a step): a few milliseconds per thousand on a local disk.
-constexpr int kMaxJpegSegments = 1000;
-// libpng writes the image data in chunks of 8 KiB: this covers 1.6 GB of it.
-constexpr int kMaxPngChunks = 200000;
+// What a PNG may hold before its image data (text, colour profiles, palettes): the chunks
+// walked over to find an eXIf.
+constexpr int kMaxPngChunks = 10000;
 constexpr int kMaxWebpChunks = 10000;
 // An XPM's values line comes after the comment and the declaration that open the file.
 constexpr std::size_t kXpmHeadBytes = 64 * 1024;
 
 constexpr std::string_view kExifStart("Exif\0\0", 6);
 
-// The bytes of a structure that starts at `base` and is `length` bytes long.
-ReadAt Within(const ReadAt& read, std::uint64_t base, std::uint64_t length) {
-  return [&read, base, length](std::uint64_t offset, std::span<std::uint8_t> into) {
-    if (offset >= length) return std::size_t{0};
-    return read(base + offset, into.first(std::min<std::uint64_t>(into.size(), length - offset)));
-  };
-}
-
 }  // namespace
 
 SizeOrFailure AsShown(std::uint64_t width, std::uint64_t height, int orientation) {
-  constexpr std::uint64_t kLargest = std::numeric_limits<int>::max();
-  if (width == 0 || height == 0 || width > kLargest || height > kLargest) {
+  if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) {
     return Failure::kDamagedHeader;
   }
   const bool turned = SwapsWidthAndHeight(orientation);
@@ -71,27 +59,18 @@ namespace {
 
 // Where the next marker's code is, at or after `at`, as libjpeg finds it: bytes other than FF
 // before it are passed over (stray bytes: libjpeg warns and reads on), as are the fill bytes FF
-// before its code and a stuffed FF 00. Each read here is a step of the walk; none when the steps
-// run out or the file ends first.
-std::optional<std::uint64_t> NextMarkerCode(const ReadAt& read, std::uint64_t at, int& steps) {
-  // Most markers follow the segment before them at once: a short read finds them.
-  std::array<std::uint8_t, 4096> bytes;
-  std::size_t wanted = 16;
+// before its code and a stuffed FF 00. None when the walk's reads run out or the file ends first.
+std::optional<std::uint64_t> NextMarkerCode(ReadWindow& window, std::uint64_t at) {
   bool after_ff = false;
-  while (steps < kMaxJpegSegments) {
-    ++steps;
-    const std::size_t got = read(at, std::span(bytes).first(wanted));
-    if (got == 0) return std::nullopt;
-    for (std::size_t i = 0; i < got; ++i) {
-      if (after_ff && bytes[i] != 0xFF) {
-        if (bytes[i] != 0) return at + i;
-        after_ff = false;  // FF 00 is no marker
-      } else if (bytes[i] == 0xFF) {
-        after_ff = true;
-      }
+  for (; window.Reads() <= kJpegWalkReads; ++at) {
+    const std::optional<std::uint8_t> byte = window.Byte(at);
+    if (!byte) return std::nullopt;
+    if (after_ff && *byte != 0xFF) {
+      if (*byte != 0) return at;
+      after_ff = false;  // FF 00 is no marker
+    } else if (*byte == 0xFF) {
+      after_ff = true;
     }
-    at += got;
-    wanted = bytes.size();
   }
   return std::nullopt;
 }
@@ -104,40 +83,46 @@ SizeOrFailure ReadJpeg(const ReadAt& read) {
   constexpr std::uint8_t kEndOfImage = 0xD9;
   int orientation = 1;
   bool exif_seen = false;
-  std::uint64_t at = 2;                 // after the start-of-image marker
-  std::array<std::uint8_t, 8> segment;  // marker code, length, and a frame header's first fields
-  for (int steps = 0; steps < kMaxJpegSegments;) {
-    const std::optional<std::uint64_t> code = NextMarkerCode(read, at, steps);
-    if (!code || !ReadExactly(read, *code, std::span(segment).first(3))) break;
-    const std::uint8_t marker = segment[0];
+  std::optional<Size> stored;
+  ReadWindow window(read);
+  // The segments up to the scan: the frame header's size, and the orientation in an EXIF block
+  // before the scan, which some writers put after the frame header.
+  for (std::uint64_t at = 2; window.Reads() <= kJpegWalkReads;) {  // after start of image
+    const std::optional<std::uint64_t> code = NextMarkerCode(window, at);
+    const auto segment = code ? window.At(*code, 3) : std::nullopt;
+    if (!segment) break;
+    const std::uint8_t marker = (*segment)[0];
     if (marker == kStartOfScan || marker == kEndOfImage) break;
     const bool standalone = marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
     if (standalone) {
       at = *code + 1;
       continue;
     }
-    const std::uint64_t length = std::uint64_t{segment[1]} << 8 | segment[2];
+    const std::uint64_t length = BigEndian16(&(*segment)[1]);
     if (length < 2) break;
     // Start of frame: every kind but the Huffman tables (C4), the extension (C8) and the
-    // arithmetic coding conditions (CC).
+    // arithmetic coding conditions (CC). The first one counts.
     const bool frame =
         marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      if (length < 7 || !ReadExactly(read, *code + 3, std::span(segment).subspan(3))) break;
-      const std::uint32_t height = std::uint32_t{segment[4]} << 8 | segment[5];
-      const std::uint32_t width = std::uint32_t{segment[6]} << 8 | segment[7];
-      return AsShown(width, height, orientation);
+    if (frame && !stored) {
+      // Precision, then the height and the width.
+      const auto sides = length >= 7 ? window.At(*code + 4, 4) : std::nullopt;
+      if (!sides) break;
+      stored = Size{static_cast<int>(BigEndian16(&(*sides)[2])),
+                    static_cast<int>(BigEndian16(sides->data()))};
     }
     if (marker == kApp1 && !exif_seen) {
-      std::array<std::uint8_t, kExifStart.size()> start;
-      if (ReadExactly(read, *code + 3, start) && StartsWith(start, kExifStart)) {
+      const auto start = window.At(*code + 3, kExifStart.size());
+      if (start && StartsWith(*start, kExifStart)) {
         exif_seen = true;
         orientation = ExifOrientation(read, *code + 3, length - 2);
       }
     }
     at = *code + 1 + length;
   }
-  return Failure::kDamagedHeader;
+  if (!stored) return Failure::kDamagedHeader;
+  return AsShown(static_cast<std::uint32_t>(stored->width),
+                 static_cast<std::uint32_t>(stored->height), orientation);
 }
 
 bool StartsLikePng(std::span<const std::uint8_t> head) {
@@ -146,20 +131,36 @@ bool StartsLikePng(std::span<const std::uint8_t> head) {
 
 namespace {
 
-int PngOrientation(const ReadAt& read) {
-  std::uint64_t at = 8;  // after the signature
+constexpr std::size_t kPngSignatureBytes = 8;
+
+// The chunk at `at`; none when the file ends there or its type is not four letters (then it is
+// no chunk) or its length beyond PNG's bound.
+std::optional<std::pair<std::uint64_t, std::array<char, 4>>> ChunkAt(const ReadAt& read,
+                                                                     std::uint64_t at) {
   std::array<std::uint8_t, 8> chunk;
+  if (!ReadExactly(read, at, chunk)) return std::nullopt;
+  const std::uint64_t length = BigEndian32(chunk.data());
+  std::array<char, 4> type;
+  std::memcpy(type.data(), &chunk[4], type.size());
+  const bool letters = std::all_of(type.begin(), type.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+  if (!letters || length > kLargestSide) return std::nullopt;
+  return std::pair(length, type);
+}
+
+bool Is(const std::array<char, 4>& type, std::string_view name) {
+  return std::string_view(type.data(), type.size()) == name;
+}
+
+// The orientation in an eXIf chunk before the image data (IDAT), after the chunk at `at`: one
+// after the image data is not read, as PNG's third edition says and as viewers do.
+int PngOrientation(const ReadAt& read, std::uint64_t at) {
   for (int chunks = 0; chunks < kMaxPngChunks; ++chunks) {
-    if (!ReadExactly(read, at, chunk)) return 1;
-    const std::uint64_t length = BigEndian32(chunk.data());
-    const std::string_view type(reinterpret_cast<const char*>(&chunk[4]), 4);
-    // A chunk's type is four letters; anything else is not a chunk.
-    const bool letters = std::all_of(type.begin(), type.end(), [](char c) {
-      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    });
-    if (!letters || length > 0x7FFFFFFF || type == "IEND") return 1;
-    if (type == "eXIf") return ExifOrientation(read, at + chunk.size(), length);
-    at += chunk.size() + length + 4;  // the chunk's CRC follows its data
+    const auto chunk = ChunkAt(read, at);
+    if (!chunk || Is(chunk->second, "IDAT") || Is(chunk->second, "IEND")) return 1;
+    if (Is(chunk->second, "eXIf")) return ExifOrientation(read, at + 8, chunk->first);
+    at += 8 + chunk->first + 4;  // the chunk's CRC follows its data
   }
   return 1;
 }
@@ -167,16 +168,25 @@ int PngOrientation(const ReadAt& read) {
 }  // namespace
 
 SizeOrFailure ReadPng(const ReadAt& read) {
-  // The signature, then the header chunk: its length (13), its type, the width and the height.
-  std::array<std::uint8_t, 8 + 8 + 8> start;
-  if (!ReadExactly(read, 0, start) || !StartsWith(std::span(start).subspan(8), "\0\0\0\x0DIHDR")) {
+  // The header chunk (IHDR) comes first; in Apple's iOS PNGs after a CgBI chunk of its own,
+  // which exiftool and image-size pass over.
+  std::uint64_t at = kPngSignatureBytes;
+  auto chunk = ChunkAt(read, at);
+  constexpr std::uint64_t kLongestCgbi = 16;
+  if (chunk && Is(chunk->second, "CgBI") && chunk->first <= kLongestCgbi) {
+    at += 8 + chunk->first + 4;
+    chunk = ChunkAt(read, at);
+  }
+  std::array<std::uint8_t, 8> sides;
+  if (!chunk || !Is(chunk->second, "IHDR") || chunk->first != 13 ||
+      !ReadExactly(read, at + 8, sides)) {
     return Failure::kDamagedHeader;
   }
-  const std::uint32_t width = BigEndian32(&start[16]);
-  const std::uint32_t height = BigEndian32(&start[20]);
+  const std::uint32_t width = BigEndian32(sides.data());
+  const std::uint32_t height = BigEndian32(&sides[4]);
   // A damaged header says so before the walk over the chunks.
   if (std::holds_alternative<Failure>(AsShown(width, height, 1))) return Failure::kDamagedHeader;
-  return AsShown(width, height, PngOrientation(read));
+  return AsShown(width, height, PngOrientation(read, at + 8 + 13 + 4));
 }
 
 bool StartsLikeWebp(std::span<const std::uint8_t> head) {
@@ -231,69 +241,19 @@ bool StartsLikeXpm(std::span<const std::uint8_t> head) {
 
 namespace {
 
-// A C source's text: skips blanks and comments.
-class CText {
- public:
-  explicit CText(std::string_view text) : text_(text) {}
-
-  // Moves past blanks and comments, and then past `c` if it is next. Whether it was.
-  bool Take(char c) {
-    SkipBlanksAndComments();
-    if (at_ >= text_.size() || text_[at_] != c) return false;
-    ++at_;
-    return true;
-  }
-
-  // Moves to the first `c` outside a comment, and past it. Whether there was one.
-  bool SkipPast(char c) {
-    while (at_ < text_.size()) {
-      if (Take(c)) return true;
-      if (at_ < text_.size()) ++at_;
-    }
-    return false;
-  }
-
-  std::string_view Rest() const { return text_.substr(std::min(at_, text_.size())); }
-
- private:
-  void SkipBlanksAndComments() {
-    for (;;) {
-      while (at_ < text_.size() &&
-             std::string_view(" \t\r\n").find(text_[at_]) != std::string_view::npos) {
-        ++at_;
-      }
-      if (text_.substr(at_).starts_with("/*")) {
-        const std::size_t end = text_.find("*/", at_ + 2);
-        at_ = end == std::string_view::npos ? text_.size() : end + 2;
-      } else if (text_.substr(at_).starts_with("//")) {
-        const std::size_t end = text_.find('\n', at_);
-        at_ = end == std::string_view::npos ? text_.size() : end + 1;
-      } else {
-        return;
-      }
-    }
-  }
-
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
-
 // The first four unsigned decimal numbers of `line`, separated by blanks; none when one is
 // missing or longer than ten digits.
 std::optional<std::array<std::uint64_t, 4>> ValuesIn(std::string_view line) {
+  const ReadAt read = OverText(line);
+  TextCursor text(read, line.size());
   std::array<std::uint64_t, 4> values{};
-  std::size_t at = 0;
   for (std::uint64_t& value : values) {
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    const std::size_t start = at;
-    while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
-      if (at - start == 10) return std::nullopt;
-      value = value * 10 + static_cast<std::uint64_t>(line[at] - '0');
-      ++at;
-    }
-    if (at == start) return std::nullopt;
+    text.SkipBlanks();
+    const std::optional<std::uint64_t> number = text.Number();
+    if (!number) return std::nullopt;
+    value = *number;
   }
-  if (at < line.size() && line[at] != ' ' && line[at] != '\t') return std::nullopt;
+  if (text.Peek() && !IsBlank(*text.Peek())) return std::nullopt;
   return values;
 }
 
@@ -315,9 +275,17 @@ SizeOrFailure ReadXpm(const ReadAt& read, std::uint64_t file_size) {
     line = line.substr(0, std::min(line.find('\n'), line.size()));
   } else {
     // A C array of strings, "static char *name[] = {", whose first string holds the values.
-    CText source(text);
-    if (!source.SkipPast('{') || !source.Take('"')) return Failure::kDamagedHeader;
-    line = source.Rest();
+    const ReadAt read_text = OverBytes(bytes);
+    TextCursor source(read_text, bytes.size());
+    bool opened = false;
+    while (!opened && source.Peek()) {
+      source.SkipBlanksAndComments(Comments::kC);
+      opened = source.Take('{');
+      if (!opened) source.Advance();
+    }
+    source.SkipBlanksAndComments(Comments::kC);
+    if (!opened || !source.Take('"')) return Failure::kDamagedHeader;
+    line = text.substr(source.Offset());
     const std::size_t end = line.find('"');
     if (end == std::string_view::npos) return Failure::kDamagedHeader;
     line = line.substr(0, end);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "picture/bytes.h"
 #include "picture/picture_size.h"
 #include "picture/tiff_directory.h"
 
@@ -19,17 +20,20 @@ SizeOrFailure AsShown(std::uint64_t width, std::uint64_t height, int orientation
 // the "Exif\0\0" that some writers put before it. 1 when there is none.
 int ExifOrientation(const ReadAt& read, std::uint64_t base, std::uint64_t length);
 
-// A TIFF file: its first directory's size and orientation.
+// A TIFF or BigTIFF file: its first directory's size and orientation.
 SizeOrFailure ReadTiff(const ReadAt& read);
 
-// A JPEG file (it starts FF D8): the size in its frame header and the orientation in an APP1
-// EXIF block before it, found by walking the segments by their lengths.
+// A JPEG file (it starts FF D8): the size in its frame header and the orientation in the first
+// APP1 EXIF block before the scan (before or after the frame header), found by walking the
+// segments by their lengths. However many segments there are, the walk reads the file at most
+// kJpegWalkReads times, a few KiB each: segments that lie close together (a thousand comments)
+// come from one read.
+constexpr int kJpegWalkReads = 1024;
 bool StartsLikeJpeg(std::span<const std::uint8_t> head);
 SizeOrFailure ReadJpeg(const ReadAt& read);
 
-// A PNG file: the size in its header chunk (IHDR, the first), and the orientation in an eXIf
-// chunk wherever it is before IEND: the image data is skipped by the chunks' lengths, never
-// read.
+// A PNG file: the size in its header chunk (IHDR, the first, or the second after an iOS PNG's
+// CgBI chunk), and the orientation in an eXIf chunk before the image data (IDAT).
 bool StartsLikePng(std::span<const std::uint8_t> head);
 SizeOrFailure ReadPng(const ReadAt& read);
 
@@ -70,9 +74,16 @@ bool LooksLikeTga(std::span<const std::uint8_t> head, const ReadAt& read, std::u
 SizeOrFailure ReadTga(const ReadAt& read);
 
 // The Netpbm formats: PBM, PGM, PPM (P1 to P6), PAM (P7, its WIDTH and HEIGHT lines) and PFM
-// (PF, Pf): the numbers of the text header, which may hold comments.
+// (PF, Pf): the numbers of the text header, which may hold comments of any length.
 bool StartsLikePnm(std::span<const std::uint8_t> head);
 SizeOrFailure ReadPnm(const ReadAt& read);
+
+// A Photoshop document, PSD (version 1) or PSB (version 2, the large document format): the size
+// in its header, height first, big-endian, within the format's bounds (30 000 pixels a side for
+// PSD, 300 000 for PSB).
+bool StartsLikePsd(std::span<const std::uint8_t> head);
+bool StartsLikePsb(std::span<const std::uint8_t> head);
+SizeOrFailure ReadPsd(const ReadAt& read);
 
 // An X bitmap (XBM): C source that opens (after comments) with "#define NAME_width W" and
 // "#define NAME_height H" and declares the bits ("NAME_bits[]").

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "picture/reader_module.h"
 
@@ -30,6 +32,10 @@ namespace {
 constexpr std::uint64_t kReadBudget = 40ull << 20;
 // Large reads are done in pieces, so that an abandoned reading stops soon.
 constexpr std::size_t kPieceBytes = 1 << 20;
+// libheif reads a box's fields a few bytes at a time (a hundred reads for a small HEIC): smaller
+// reads than this come from a piece of the file read ahead, one pread for the header boxes of
+// most files.
+constexpr std::size_t kReadAheadBytes = 64 * 1024;
 
 struct Source {
   const QuillfenSizeRequest* request;
@@ -37,34 +43,62 @@ struct Source {
   std::uint64_t read = 0;  // bytes that libheif has read
   bool refused_for_budget = false;
   bool failed = false;  // a read failed or was abandoned: what libheif got is not the file
+  std::vector<std::uint8_t> ahead;  // the file's bytes from ahead_start on, read ahead
+  std::uint64_t ahead_start = 0;
 
   bool Cancelled() const { return request->cancelled(request->cancelled_data) != 0; }
 };
 
 std::int64_t GetPosition(void* data) { return static_cast<Source*>(data)->position; }
 
+// Reads the file at `position` into `into` with pread, in pieces; how many bytes it read (fewer
+// where the file ends, fails or the reading is abandoned: then `failed` is set).
+std::size_t ReadFile(Source& source, std::uint64_t position, std::span<std::uint8_t> into) {
+  std::size_t done = 0;
+  while (done < into.size()) {
+    if (source.Cancelled()) {
+      source.failed = true;
+      break;
+    }
+    const ssize_t got =
+        pread(source.request->fd, into.data() + done, std::min(into.size() - done, kPieceBytes),
+              static_cast<off_t>(position + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
 // Never fails: libheif has asked first, and a failure would abort it. What cannot be read is
 // zeros, the reading is marked failed, and every later question is refused.
 int Read(void* into, std::size_t size, void* data) {
   auto* source = static_cast<Source*>(data);
-  auto* bytes = static_cast<std::uint8_t*>(into);
+  const std::span<std::uint8_t> bytes(static_cast<std::uint8_t*>(into), size);
+  const auto position = static_cast<std::uint64_t>(source->position);
   std::size_t done = 0;
   while (done < size && !source->failed) {
-    if (source->Cancelled()) {
-      source->failed = true;
-      break;
+    const std::uint64_t at = position + done;
+    if (at >= source->ahead_start && at - source->ahead_start < source->ahead.size()) {
+      const std::size_t offset = at - source->ahead_start;
+      const std::size_t count = std::min(size - done, source->ahead.size() - offset);
+      std::memcpy(bytes.data() + done, source->ahead.data() + offset, count);
+      done += count;
+    } else if (size - done >= kReadAheadBytes) {
+      const std::size_t got = ReadFile(*source, at, bytes.subspan(done));
+      done += got;
+      if (done < size) source->failed = true;
+    } else {
+      const std::uint64_t file_size = source->request->file_size;
+      source->ahead.resize(at < file_size ? std::min<std::uint64_t>(kReadAheadBytes, file_size - at)
+                                          : 0);
+      source->ahead.resize(ReadFile(*source, at, source->ahead));
+      source->ahead_start = at;
+      if (source->ahead.empty()) source->failed = true;
     }
-    const ssize_t got = pread(source->request->fd, bytes + done, std::min(size - done, kPieceBytes),
-                              static_cast<off_t>(source->position) + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      source->failed = true;
-      break;
-    }
-    done += static_cast<std::size_t>(got);
   }
   // libheif also asks for reads of nothing, into no buffer.
-  if (done < size) std::memset(bytes + done, 0, size - done);
+  if (done < size) std::memset(bytes.data() + done, 0, size - done);
   source->position += static_cast<std::int64_t>(size);
   source->read += size;
   return 0;

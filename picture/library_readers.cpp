@@ -14,17 +14,13 @@
 #include <string_view>
 
 #include "base/program_file.h"
+#include "picture/bytes.h"
 #include "picture/reader_module.h"
+#include "picture/tiff_directory.h"
 
 namespace picture {
 
 namespace {
-
-bool HasAt(std::span<const std::uint8_t> head, std::size_t at, std::string_view text) {
-  return head.size() >= at + text.size() &&
-         std::equal(text.begin(), text.end(), head.begin() + static_cast<std::ptrdiff_t>(at),
-                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-}
 
 // The modules are installed in a folder whose path, relative to the program's folder, the build
 // worked out (QUILLFEN_MODULE_FOLDER); the build tree keeps the same layout, so that programs of
@@ -59,9 +55,38 @@ void Say(const char* library, const char* message) {
   g_log(library, G_LOG_LEVEL_WARNING, "%s", message);
 }
 
-// What the module says, or none when it does not know the file.
-std::optional<SizeOrFailure> ReadWith(QuillfenReadSize* read_size, int fd, std::uint64_t file_size,
-                                      GCancellable* cancellable) {
+// The module's entry point, loaded on the first call.
+QuillfenReadSize* EntryOf(Module module) {
+  switch (module) {
+    case Module::kHeif: {
+      static QuillfenReadSize* const heif = LoadModule(QUILLFEN_HEIF_MODULE);
+      return heif;
+    }
+    case Module::kRaw: {
+      static QuillfenReadSize* const raw = LoadModule(QUILLFEN_RAW_MODULE);
+      return raw;
+    }
+    case Module::kJxl: {
+      static QuillfenReadSize* const jxl = LoadModule(QUILLFEN_JXL_MODULE);
+      return jxl;
+    }
+    case Module::kSvg: {
+      static QuillfenReadSize* const svg = LoadModule(QUILLFEN_SVG_MODULE);
+      return svg;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void FindModulesBesideProgram() { modules_beside_program = true; }
+
+bool ModuleLoads(Module module) { return EntryOf(module) != nullptr; }
+
+std::optional<SizeOrFailure> ReadWithModule(Module module, int fd, std::uint64_t file_size,
+                                            GCancellable* cancellable) {
+  QuillfenReadSize* const read_size = EntryOf(module);
   if (read_size == nullptr) return Failure::kNotAPicture;
   const QuillfenSizeRequest request{.fd = fd,
                                     .file_size = file_size,
@@ -85,13 +110,9 @@ std::optional<SizeOrFailure> ReadWith(QuillfenReadSize* read_size, int fd, std::
   }
 }
 
-}  // namespace
-
-void FindModulesBesideProgram() { modules_beside_program = true; }
-
 bool LooksLikeHeif(std::span<const std::uint8_t> head) {
   if (!HasAt(head, 4, "ftyp") || head.size() < 16 || HasAt(head, 8, "crx ")) return false;
-  const std::uint32_t box = std::uint32_t{head[0]} << 24 | head[1] << 16 | head[2] << 8 | head[3];
+  const std::uint32_t box = BigEndian32(head.data());
   const std::size_t end = std::min<std::size_t>(box, head.size());
   constexpr std::array<std::string_view, 14> kBrands = {"heic", "heix", "hevc", "hevx", "heim",
                                                         "heis", "hevm", "hevs", "mif1", "msf1",
@@ -103,11 +124,6 @@ bool LooksLikeHeif(std::span<const std::uint8_t> head) {
     }
   }
   return false;
-}
-
-SizeOrFailure ReadHeifSize(int fd, std::uint64_t file_size, GCancellable* cancellable) {
-  static QuillfenReadSize* const read_size = LoadModule(QUILLFEN_HEIF_MODULE);
-  return ReadWith(read_size, fd, file_size, cancellable).value_or(Failure::kNotAPicture);
 }
 
 RawMark RawMarkOf(std::span<const std::uint8_t> head, const ReadAt& read_at) {
@@ -148,20 +164,9 @@ RawMark RawMarkOf(std::span<const std::uint8_t> head, const ReadAt& read_at) {
   return RawMark::kNone;
 }
 
-std::optional<SizeOrFailure> ReadRawSize(int fd, std::uint64_t file_size,
-                                         GCancellable* cancellable) {
-  static QuillfenReadSize* const read_size = LoadModule(QUILLFEN_RAW_MODULE);
-  return ReadWith(read_size, fd, file_size, cancellable);
-}
-
 bool LooksLikeJxl(std::span<const std::uint8_t> head) {
   return HasAt(head, 0, "\xFF\x0A") ||
          HasAt(head, 0, std::string_view("\0\0\0\x0CJXL \r\n\x87\n", 12));
-}
-
-SizeOrFailure ReadJxlSize(int fd, std::uint64_t file_size, GCancellable* cancellable) {
-  static QuillfenReadSize* const read_size = LoadModule(QUILLFEN_JXL_MODULE);
-  return ReadWith(read_size, fd, file_size, cancellable).value_or(Failure::kDamagedHeader);
 }
 
 bool StartsLikeXml(std::span<const std::uint8_t> head) {
@@ -212,13 +217,6 @@ std::optional<SizeOrFailure> ReadSvg(const ReadAt& read, bool compressed) {
     default:
       return Failure::kDamagedHeader;
   }
-}
-
-std::optional<SizeOrFailure> ReadSvgDrawing(int fd, std::uint64_t file_size,
-                                            GCancellable* cancellable) {
-  static QuillfenReadSize* const read_size = LoadModule(QUILLFEN_SVG_MODULE);
-  if (read_size == nullptr) return std::nullopt;
-  return ReadWith(read_size, fd, file_size, cancellable);
 }
 
 }  // namespace picture

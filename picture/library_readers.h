@@ -9,8 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "picture/bytes.h"
 #include "picture/picture_size.h"
-#include "picture/tiff_directory.h"
 
 namespace picture {
 
@@ -22,10 +22,21 @@ void FindModulesBesideProgram();
 // that libheif reads). Canon's CR3 raw files are of the same family and are not HEIF.
 bool LooksLikeHeif(std::span<const std::uint8_t> head);
 
-// The size of a HEIF or AVIF file's primary picture, as shown, from its headers. `fd` is an open
-// regular file of `file_size` bytes, read only with pread. Without the module or its library, the
-// file is not a picture that can be read here.
-SizeOrFailure ReadHeifSize(int fd, std::uint64_t file_size, GCancellable* cancellable);
+// The modules, each over its library: the size of a HEIF or AVIF file's primary picture as
+// shown, from its headers (libheif); of the picture that LibRaw develops from a raw file; of a JPEG
+// XL picture as shown, from libjxl's basic information (its orientation applied); of an SVG
+// drawing whose root element leaves it to the whole document, as rsvg-convert renders it: by the
+// document's style sheets, or the extent of what it draws, rounded up (librsvg).
+enum class Module { kHeif, kRaw, kJxl, kSvg };
+
+// Whether the module and the library it needs are there: the module is loaded on the first call,
+// and once loaded it stays.
+bool ModuleLoads(Module module);
+
+// What a module that loads reads of a file; none when its library does not know the file. `fd`
+// is an open regular file of `file_size` bytes, read only with pread.
+std::optional<SizeOrFailure> ReadWithModule(Module module, int fd, std::uint64_t file_size,
+                                            GCancellable* cancellable);
 
 // How surely a file is a raw camera file, for LibRaw to read. Raw: a raw format's own signature
 // (Fuji RAF, Canon CRW and CR3, Sigma X3F, Minolta MRW, Olympus ORF, Panasonic RW2 and RAW), or a
@@ -37,18 +48,8 @@ SizeOrFailure ReadHeifSize(int fd, std::uint64_t file_size, GCancellable* cancel
 enum class RawMark { kNone, kAlsoPlainTiff, kRaw };
 RawMark RawMarkOf(std::span<const std::uint8_t> head, const ReadAt& read_at);
 
-// The size of the picture that LibRaw develops from a raw file, as shown; none when LibRaw does
-// not know the file. Without the module or its library, a raw file is not a picture that can be
-// read here.
-std::optional<SizeOrFailure> ReadRawSize(int fd, std::uint64_t file_size,
-                                         GCancellable* cancellable);
-
 // Whether the first bytes begin a JPEG XL file: a bare codestream (FF 0A) or its container.
 bool LooksLikeJxl(std::span<const std::uint8_t> head);
-
-// The size of a JPEG XL picture as shown, from libjxl's basic information (its orientation
-// applied). Without the module or its library, the file is not a picture that can be read here.
-SizeOrFailure ReadJxlSize(int fd, std::uint64_t file_size, GCancellable* cancellable);
 
 // Whether the first bytes begin an XML document, where an SVG drawing's root may come after any
 // amount of declaration, comment, processing instruction and DOCTYPE: a byte order mark and
@@ -59,15 +60,9 @@ bool StartsLikeXml(std::span<const std::uint8_t> head);
 bool StartsLikeGzip(std::span<const std::uint8_t> head);
 
 // The size of an SVG drawing (inflated first when `compressed`) from its root element, as
-// picture/svg_root.h reads it; none when only the whole document tells it, or without the
-// module or its library.
+// picture/svg_root.h reads it in the SVG root module (libxml2), which reads the document through
+// `read`, not a file; none when only the whole document tells it, or without the module or its
+// library.
 std::optional<SizeOrFailure> ReadSvg(const ReadAt& read, bool compressed);
-
-// The size of an SVG drawing whose root element leaves it to the whole document, as rsvg-convert
-// renders it: by the document's style sheets, or the extent of what it draws, rounded up. None
-// without the module or its library (gdk-pixbuf's SVG loader then reads it, rounding to the
-// nearest pixel).
-std::optional<SizeOrFailure> ReadSvgDrawing(int fd, std::uint64_t file_size,
-                                            GCancellable* cancellable);
 
 }  // namespace picture

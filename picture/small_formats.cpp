@@ -1,5 +1,5 @@
 // The header readers of the formats whose size lies in a few bytes or lines at the start: ICO and
-// CUR, GIF, BMP, XCF, TGA, the Netpbm family and XBM.
+// CUR, GIF, BMP, XCF, PSD and PSB, TGA, the Netpbm family and XBM.
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -15,9 +15,12 @@ namespace picture {
 namespace {
 
 constexpr std::string_view kPngSignature("\x89PNG\r\n\x1A\n", 8);
-// A text header's numbers lie in its first lines; comments may come between them.
+// An XBM's defines lie in its first lines; comments may come between them.
 constexpr std::size_t kTextHeadBytes = 4096;
 constexpr std::size_t kLongTextHeadBytes = 64 * 1024;
+// How far into a Netpbm file its header may go: netpbm reads comments of any length; this bounds
+// the time one file takes (a few milliseconds).
+constexpr std::uint64_t kLongestNetpbmHeader = 4 << 20;
 
 // The first bytes of a file as text: a short read first, and a longer one only when the header
 // goes on past it. `parse` answers none when the text ends before the header does.
@@ -29,26 +32,6 @@ SizeOrFailure ParseTextHead(const ReadAt& read, Parse parse) {
     if (std::optional<SizeOrFailure> result = parse(AsText(bytes))) return *result;
     if (bytes.size() < wanted || wanted == kLongTextHeadBytes) return Failure::kDamagedHeader;
   }
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// An unsigned decimal number of at most ten digits at the start of `text`, which it moves past.
-std::optional<std::uint64_t> TakeNumber(std::string_view& text) {
-  std::size_t at = 0;
-  std::uint64_t value = 0;
-  while (at < text.size() && IsDigit(text[at])) {
-    if (at == 10) return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
-    ++at;
-  }
-  if (at == 0) return std::nullopt;
-  text.remove_prefix(at);
-  return value;
 }
 
 }  // namespace
@@ -90,8 +73,7 @@ SizeOrFailure ReadIco(const ReadAt& read, std::uint64_t file_size) {
       height = BigEndian32(&png[20]);
     }
     // Beyond what an int holds, the entry is damaged (and the product would overflow).
-    constexpr std::uint64_t kLargest = 0x7FFFFFFF;
-    if (width > kLargest || height > kLargest) continue;
+    if (width > kLargestSide || height > kLargestSide) continue;
     if (width * height > best_width * best_height) {
       best_width = width;
       best_height = height;
@@ -292,61 +274,71 @@ SizeOrFailure ReadTga(const ReadAt& read) {
   return AsShown(LittleEndian16(&header[12]), LittleEndian16(&header[14]), 1);
 }
 
+bool StartsLikePsd(std::span<const std::uint8_t> head) { return StartsWith(head, "8BPS"); }
+
+bool StartsLikePsb(std::span<const std::uint8_t> head) {
+  return StartsWith(head, std::string_view("8BPS\0\2", 6));
+}
+
+SizeOrFailure ReadPsd(const ReadAt& read) {
+  // After "8BPS": the version, six reserved bytes, the channels, the height, the width, the bits
+  // per channel.
+  ByteCursor header(read, 4, ByteOrder(true));
+  const std::uint32_t version = header.U16();
+  header.Skip(6);
+  const std::uint32_t channels = header.U16();
+  const std::uint64_t height = header.U32();
+  const std::uint64_t width = header.U32();
+  const std::uint32_t depth = header.U16();
+  if (!header.Ok() || (version != 1 && version != 2) || channels < 1 || channels > 56 ||
+      !(depth == 1 || depth == 8 || depth == 16 || depth == 32)) {
+    return Failure::kDamagedHeader;
+  }
+  const std::uint64_t largest = version == 1 ? 30000 : 300000;
+  if (width > largest || height > largest) return Failure::kDamagedHeader;
+  return AsShown(width, height, 1);
+}
+
 bool StartsLikePnm(std::span<const std::uint8_t> head) {
-  if (head.size() < 3 || head[0] != 'P' || !IsBlank(static_cast<char>(head[2]))) return false;
+  // The kind, then a blank or (as netpbm reads it) a comment straight after.
+  if (head.size() < 3 || head[0] != 'P' ||
+      !(IsBlank(static_cast<char>(head[2])) || head[2] == '#')) {
+    return false;
+  }
   return (head[1] >= '1' && head[1] <= '7') || head[1] == 'F' || head[1] == 'f';
 }
 
 namespace {
 
-// The Netpbm header's text: words between blanks, and comments from "#" to the end of a line.
-class NetpbmText {
- public:
-  explicit NetpbmText(std::string_view text) : text_(text) {}
-
-  // The next word, or none at the end of the text.
-  std::optional<std::string_view> Word() {
-    for (;;) {
-      while (!text_.empty() && IsBlank(text_.front())) text_.remove_prefix(1);
-      if (text_.empty()) return std::nullopt;
-      if (text_.front() != '#') break;
-      const std::size_t end = text_.find('\n');
-      if (end == std::string_view::npos) return std::nullopt;
-      text_.remove_prefix(end + 1);
-    }
-    std::size_t end = 0;
-    while (end < text_.size() && !IsBlank(text_[end]) && text_[end] != '#') ++end;
-    // A word that the text ends in may go on past it.
-    if (end == text_.size()) return std::nullopt;
-    const std::string_view word = text_.substr(0, end);
-    text_.remove_prefix(end);
-    return word;
-  }
-
- private:
-  std::string_view text_;
-};
-
-// A word that is a whole number; `damaged` is set when it is not.
-std::uint64_t NumberOf(std::string_view word, bool& damaged) {
-  const std::optional<std::uint64_t> number = TakeNumber(word);
-  if (!number || !word.empty()) damaged = true;
+// The next number of a Netpbm header, after blanks and comments, as netpbm reads it: a blank or
+// a comment must end it. `damaged` is set when there is none so ended.
+std::uint64_t NetpbmNumber(TextCursor& text, bool& damaged) {
+  text.SkipBlanksAndComments(Comments::kNetpbm);
+  const std::optional<std::uint64_t> number = text.Number();
+  const std::optional<char> next = text.Peek();
+  if (!number || !next || !(IsBlank(*next) || *next == '#')) damaged = true;
   return number.value_or(0);
 }
 
-std::optional<SizeOrFailure> ParsePam(NetpbmText& text) {
+// The next word, after blanks and comments; empty where the header ends.
+std::string NetpbmWord(TextCursor& text) {
+  constexpr std::size_t kLongestKeyword = 16;
+  text.SkipBlanksAndComments(Comments::kNetpbm);
+  std::string word = text.Word(kLongestKeyword);
+  return text.Peek() ? word : std::string();
+}
+
+SizeOrFailure ReadPam(TextCursor& text) {
   std::optional<std::uint64_t> width;
   std::optional<std::uint64_t> height;
   bool damaged = false;
   // Lines of a keyword and its value, up to ENDHDR; a TUPLTYPE's value is words of its own.
   for (;;) {
-    const std::optional<std::string_view> word = text.Word();
-    if (!word) return std::nullopt;
-    if (*word == "ENDHDR") break;
-    if (*word == "WIDTH" || *word == "HEIGHT") {
-      const std::optional<std::string_view> value = text.Word();
-      if (!value) return std::nullopt;
-      (*word == "WIDTH" ? width : height) = NumberOf(*value, damaged);
+    const std::string word = NetpbmWord(text);
+    if (word.empty()) return Failure::kDamagedHeader;
+    if (word == "ENDHDR") break;
+    if (word == "WIDTH" || word == "HEIGHT") {
+      (word == "WIDTH" ? width : height) = NetpbmNumber(text, damaged);
     }
   }
   if (damaged || !width || !height) return Failure::kDamagedHeader;
@@ -356,42 +348,34 @@ std::optional<SizeOrFailure> ParsePam(NetpbmText& text) {
 }  // namespace
 
 SizeOrFailure ReadPnm(const ReadAt& read) {
-  return ParseTextHead(read, [](std::string_view bytes) -> std::optional<SizeOrFailure> {
-    if (bytes.size() < 3) return Failure::kDamagedHeader;
-    NetpbmText text(bytes.substr(2));
-    const char kind = bytes[1];
-    if (kind == '7') return ParsePam(text);
-    // The width, the height, and then (but in a bitmap, P1 and P4) the largest value, or the
-    // scale and byte order of a PFM.
-    const bool bitmap = kind == '1' || kind == '4';
-    std::array<std::optional<std::string_view>, 3> words;
-    for (std::size_t i = 0; i < (bitmap ? 2u : 3u); ++i) {
-      words[i] = text.Word();
-      if (!words[i]) return std::nullopt;
-    }
-    bool damaged = false;
-    const std::uint64_t width = NumberOf(*words[0], damaged);
-    const std::uint64_t height = NumberOf(*words[1], damaged);
-    if (!bitmap && kind != 'F' && kind != 'f') {
-      const std::uint64_t largest = NumberOf(*words[2], damaged);
-      damaged = damaged || largest == 0 || largest > 65535;
-    }
-    if (damaged) return Failure::kDamagedHeader;
-    return AsShown(width, height, 1);
-  });
+  TextCursor text(read, kLongestNetpbmHeader);
+  if (!text.Take('P') || !text.Peek()) return Failure::kDamagedHeader;
+  const char kind = *text.Peek();
+  text.Advance();
+  if (kind == '7') return ReadPam(text);
+  // The width, the height, and then (but in a bitmap, P1 and P4) the largest value, or the
+  // scale and byte order of a PFM.
+  bool damaged = false;
+  const std::uint64_t width = NetpbmNumber(text, damaged);
+  const std::uint64_t height = NetpbmNumber(text, damaged);
+  if (kind == 'F' || kind == 'f') {
+    damaged = damaged || NetpbmWord(text).empty();
+  } else if (kind != '1' && kind != '4') {
+    const std::uint64_t largest = NetpbmNumber(text, damaged);
+    damaged = damaged || largest == 0 || largest > 65535;
+  }
+  if (damaged) return Failure::kDamagedHeader;
+  return AsShown(width, height, 1);
 }
 
 namespace {
 
 // Passes over blanks and C comments.
 std::string_view AfterBlanksAndComments(std::string_view text) {
-  for (;;) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    if (!text.starts_with("/*")) return text;
-    const std::size_t end = text.find("*/", 2);
-    if (end == std::string_view::npos) return {};
-    text.remove_prefix(end + 2);
-  }
+  const ReadAt read = OverText(text);
+  TextCursor cursor(read, text.size());
+  cursor.SkipBlanksAndComments(Comments::kC);
+  return text.substr(cursor.Offset());
 }
 
 struct XbmSize {
@@ -428,9 +412,8 @@ XbmSize XbmDefines(std::string_view text, bool& bits_follow) {
                                           : named("height") ? &size.height
                                                             : nullptr;
     if (field == nullptr) continue;
-    std::string_view value = line;
-    *field = TakeNumber(value);
-    if (!*field || !value.empty()) size.damaged = true;
+    *field = WholeNumber(line);
+    if (!*field) size.damaged = true;
   }
   bits_follow = text.find("bits[") != std::string_view::npos;
   return size;

@@ -4,8 +4,8 @@
 
 #include <optional>
 
+#include "picture/bytes.h"
 #include "picture/picture_size.h"
-#include "picture/tiff_directory.h"
 
 namespace picture {
 

@@ -1,18 +1,15 @@
-// The first directory of a TIFF structure, as TIFF files hold it and as the EXIF block of a JPEG
-// or PNG file does: the fields that give a picture's size and how it is to be turned.
+// The first directory of a TIFF structure, as TIFF files hold it (classic TIFF and BigTIFF) and as
+// the EXIF block of a JPEG or PNG file does: the fields that give a picture's size and how it is
+// to be turned.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 
-namespace picture {
+#include "picture/bytes.h"
 
-// Reads bytes at an offset from the start of the structure into `into`; returns how many it
-// read (fewer at the end of the data).
-using ReadAt = std::function<std::size_t(std::uint64_t offset, std::span<std::uint8_t> into)>;
+namespace picture {
 
 struct DirectoryFields {
   std::optional<std::uint32_t> width;   // ImageWidth
@@ -26,8 +23,10 @@ struct DirectoryFields {
   bool sub_directories = false;              // a SubIFDs field (further pictures)
 };
 
-// Whether the bytes begin a classic TIFF structure ("II*\0" or "MM\0*").
+// Whether the bytes begin a TIFF structure in either byte order: classic TIFF ("II*\0" or
+// "MM\0*"), or BigTIFF (version 43, with offsets of 8 bytes).
 bool StartsLikeTiff(std::span<const std::uint8_t> head);
+bool StartsLikeBigTiff(std::span<const std::uint8_t> head);
 
 // The fields of the first directory, or none when the structure is not TIFF or is cut short
 // before the end of that directory.

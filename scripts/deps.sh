@@ -105,16 +105,17 @@ PACKAGING_PACKAGES=(build-essential debhelper dpkg-dev)
 # (Adwaita and its dark variant through the pixbuf engine, the gtk2-engines themes), an XSETTINGS
 # daemon and xrdb to set the desktop's font resolution; the screen reader Orca with the
 # accessibility bus (at-spi2-core), GTK+ 2's bridge to it (libatk-adaptor) and a session bus
-# (dbus-daemon).
+# (dbus-daemon); libtiff's tiffcp, which writes the BigTIFF pictures, and exiftool, a reference
+# for the pictures' sizes.
 TEST_PACKAGES=(ninja-build libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x11-utils
   libgail-common desktop-file-utils appstream "${PACKAGING_PACKAGES[@]}" groff-base lintian autopkgtest
   libgtk-3-bin libglib2.0-bin xclip inotify-tools imagemagick clang libclang-rt-14-dev valgrind
   locales-all libc-l10n webp-pixbuf-loader librsvg2-common heif-gdk-pixbuf libavif-gdk-pixbuf libraw-bin
   librsvg2-bin python3 gnome-themes-extra gtk2-engines-pixbuf gtk2-engines xsettingsd
-  x11-xserver-utils orca at-spi2-core libatk-adaptor dbus-daemon)
+  x11-xserver-utils orca at-spi2-core libatk-adaptor dbus-daemon libtiff-tools libimage-exiftool-perl)
 # What the terminal mode's benchmark compares with (bench/sizes.sh): exiftool; ImageMagick comes
-# with the test packages; cjxl writes its JPEG XL pictures.
-BENCH_PACKAGES=(libimage-exiftool-perl imagemagick libjxl-tools)
+# with the test packages; cjxl, tiffcp and heif-enc write its JPEG XL, BigTIFF and HEIC pictures.
+BENCH_PACKAGES=(libimage-exiftool-perl imagemagick libjxl-tools libtiff-tools libheif-examples)
 # What the comparison on Debian's pictures installs (scripts/picture_corpus.sh): the tools, and
 # packages that ship pictures (wallpapers, icon themes, clip art, game data, X bitmaps, GIMP's).
 CORPUS_PACKAGES=(librsvg2-bin libjxl-tools imagemagick openclipart-svg openclipart-png desktop-base

@@ -25,7 +25,7 @@ FORMATS = {
     "cur": "ICO", "svg": "SVG", "svgz": "SVGZ", "tif": "TIFF", "tiff": "TIFF", "webp": "WebP",
     "xpm": "XPM", "xbm": "XBM", "tga": "TGA", "pnm": "PNM", "pbm": "PNM", "pgm": "PNM",
     "ppm": "PNM", "pam": "PAM", "pfm": "PFM", "xcf": "XCF", "jxl": "JPEG XL", "heic": "HEIF",
-    "heif": "HEIF", "avif": "AVIF", "icns": "ICNS", "ani": "ANI",
+    "heif": "HEIF", "avif": "AVIF", "icns": "ICNS", "ani": "ANI", "psd": "PSD", "psb": "PSD",
 }
 # ImageMagick's orientations that turn a picture by a quarter.
 TURNED = {"LeftTop", "RightTop", "RightBottom", "LeftBottom"}

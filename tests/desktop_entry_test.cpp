@@ -53,18 +53,31 @@ std::map<std::string, std::vector<std::string>> LoaderTypes() {
   return loaders;
 }
 
-// What the program reads with libheif and LibRaw, whatever loaders are installed.
-const std::set<std::string> kOwnReadersTypes = {"image/heif",           "image/heic",
-                                                "image/avif",           "image/x-adobe-dng",
-                                                "image/x-canon-cr2",    "image/x-canon-cr3",
-                                                "image/x-canon-crw",    "image/x-nikon-nef",
-                                                "image/x-nikon-nrw",    "image/x-sony-arw",
-                                                "image/x-sony-sr2",     "image/x-sony-srf",
-                                                "image/x-olympus-orf",  "image/x-panasonic-rw2",
-                                                "image/x-panasonic-rw", "image/x-fuji-raf",
-                                                "image/x-pentax-pef",   "image/x-sigma-x3f",
-                                                "image/x-minolta-mrw",  "image/x-kodak-dcr",
-                                                "image/x-kodak-k25",    "image/x-kodak-kdc"};
+// What the program reads with its own readers (Photoshop's documents) and with libheif and
+// LibRaw, whatever loaders are installed.
+const std::set<std::string> kOwnReadersTypes = {"image/vnd.adobe.photoshop",
+                                                "image/heif",
+                                                "image/heic",
+                                                "image/avif",
+                                                "image/x-adobe-dng",
+                                                "image/x-canon-cr2",
+                                                "image/x-canon-cr3",
+                                                "image/x-canon-crw",
+                                                "image/x-nikon-nef",
+                                                "image/x-nikon-nrw",
+                                                "image/x-sony-arw",
+                                                "image/x-sony-sr2",
+                                                "image/x-sony-srf",
+                                                "image/x-olympus-orf",
+                                                "image/x-panasonic-rw2",
+                                                "image/x-panasonic-rw",
+                                                "image/x-fuji-raf",
+                                                "image/x-pentax-pef",
+                                                "image/x-sigma-x3f",
+                                                "image/x-minolta-mrw",
+                                                "image/x-kodak-dcr",
+                                                "image/x-kodak-k25",
+                                                "image/x-kodak-kdc"};
 
 // Drawings without a size in pixels of their own, and animated mouse pointers.
 const std::set<std::string> kNotPictures = {"svg", "ani"};

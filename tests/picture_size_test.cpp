@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "picture/header_readers.h"
 #include "picture/library_messages.h"
 #include "picture/open_file.h"
 #include "picture/picture_size.h"
@@ -80,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"phone.jpg", Size{3024, 4032}}, Case{"picture.png", Size{300, 200}},
         Case{"orientation-6.png", Size{200, 300}}, Case{"little-endian.tif", Size{320, 240}},
         Case{"big-endian-orientation-6.tif", Size{240, 320}}, Case{"picture.gif", Size{64, 48}},
-        Case{"picture.bmp", Size{64, 48}}, Case{"orientation-6-after-pixels.png", Size{100, 400}},
+        Case{"picture.bmp", Size{64, 48}},
+        // An eXIf after the image data is not read, as PNG's third edition says.
+        Case{"orientation-6-after-pixels.png", Size{400, 100}},
         // A side that a GIF's screen leaves at 0 is the first picture's; bitmaps stored
         // top-down, with OS/2 headers, and damaged ones.
         Case{"zero-screen-width.gif", Size{64, 30}},
@@ -111,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The largest entry, a PNG one too, by its own header.
         Case{"icon-png-largest.ico", Size{256, 256}}, Case{"icon-png-over-256.ico", Size{300, 200}},
         Case{"damaged-directory.ico", Failure::kDamagedHeader},
+        Case{"entry-past-end.ico", Size{16, 16}},
+        // A chunk of odd length is padded: the EXIF chunk after it is found.
+        Case{"odd-chunk-before-exif.webp", Size{100, 400}},
         // Hints of a raw file in a plain TIFF, with or without the raw module.
         Case{"reduced-copy-first.tif", Size{40, 30}}, Case{"sub-directories.tif", Size{40, 30}},
         Case{"picture.xcf", Size{70, 50}}, Case{"version-0.xcf", Size{70, 50}},
@@ -121,7 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"picture.pfm", Size{70, 50}}, Case{"comments.ppm", Size{70, 50}},
         Case{"zero-largest.ppm", Failure::kDamagedHeader},
         Case{"no-height.pam", Failure::kDamagedHeader}, Case{"picture.xbm", Size{20, 10}},
-        Case{"comment-first.xbm", Size{20, 10}}),
+        Case{"comment-first.xbm", Size{20, 10}}, Case{"comment-after-kind.ppm", Size{64, 40}},
+        Case{"long-comment.ppm", Size{64, 40}}, Case{"picture.psd", Size{64, 40}},
+        Case{"picture.psb", Size{64, 40}}, Case{"cmyk.psd", Size{64, 40}},
+        Case{"layered.psd", Size{64, 40}}, Case{"indexed.psd", Size{64, 40}},
+        Case{"bigtiff-big-endian-orientation-6.tif", Size{40, 64}},
+        Case{"bigtiff-little-endian-orientation-6.tif", Size{40, 64}},
+        Case{"ios-cgbi.png", Size{64, 40}}, Case{"exif-after-frame.jpg", Size{100, 400}},
+        Case{"comments-1100.jpg", Size{400, 100}}),
     [](const auto& param_info) {
       std::string name = param_info.param.name;
       for (char& c : name) {
@@ -129,6 +142,96 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// What the formats' own tools say, where they are installed: exiftool's stored size turned by its
+// orientation, or the first picture's size that `identify -ping` gives (which never turns it).
+enum class Tool { kExiftool, kIdentify };
+
+struct ToolCase {
+  const char* name;
+  Tool tool;
+};
+
+void PrintTo(const ToolCase& c, std::ostream* out) { *out << c.name; }
+
+// The tool's answer as Describe writes a size; empty when the tool is not there or refuses.
+std::string ToolSays(const ToolCase& c) {
+  const std::string path = Pictures() + "/" + c.name;
+  const std::string command =
+      c.tool == Tool::kExiftool
+          ? "exiftool -n -s3 -ImageWidth -ImageHeight -Orientation '" + path + "' 2>/dev/null"
+          : "identify -ping -format '%w %h\\n' '" + path + "' 2>/dev/null";
+  FILE* output = popen(command.c_str(), "r");
+  if (output == nullptr) return {};
+  int width = 0;
+  int height = 0;
+  int orientation = 1;
+  const int read = std::fscanf(output, "%d %d %d", &width, &height, &orientation);
+  pclose(output);
+  if (read < 2) return {};
+  const bool turned = c.tool == Tool::kExiftool && orientation >= 5 && orientation <= 8;
+  return turned ? Describe(Size{height, width}) : Describe(Size{width, height});
+}
+
+class PictureFileAgainstTool : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(PictureFileAgainstTool, GivesWhatTheToolSays) {
+  ASSERT_FALSE(Pictures().empty()) << "QUILLFEN_PICTURES is not set";
+  const std::string reference = ToolSays(GetParam());
+  if (reference.empty()) GTEST_SKIP() << "the tool is not installed or does not read the file";
+  EXPECT_EQ(Describe(picture::ReadSize(Local(GetParam().name))), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PictureFileAgainstTool,
+    ::testing::Values(
+        ToolCase{"picture.psd", Tool::kIdentify}, ToolCase{"picture.psb", Tool::kIdentify},
+        ToolCase{"cmyk.psd", Tool::kIdentify}, ToolCase{"layered.psd", Tool::kIdentify},
+        ToolCase{"indexed.psd", Tool::kExiftool}, ToolCase{"gimp.psd", Tool::kIdentify},
+        ToolCase{"picture.psb", Tool::kExiftool},
+        ToolCase{"bigtiff-big-endian-orientation-6.tif", Tool::kExiftool},
+        ToolCase{"bigtiff-little-endian-orientation-6.tif", Tool::kExiftool},
+        ToolCase{"ios-cgbi.png", Tool::kExiftool},
+        ToolCase{"orientation-6-after-pixels.png", Tool::kIdentify},
+        ToolCase{"exif-after-frame.jpg", Tool::kExiftool},
+        ToolCase{"comments-1100.jpg", Tool::kIdentify},
+        ToolCase{"odd-chunk-before-exif.webp", Tool::kExiftool},
+        ToolCase{"comment-after-kind.ppm", Tool::kIdentify},
+        ToolCase{"long-comment.ppm", Tool::kIdentify}),
+    [](const auto& param_info) {
+      std::string name =
+          std::string(param_info.param.tool == Tool::kExiftool ? "exiftool_" : "identify_") +
+          param_info.param.name;
+      for (char& c : name) {
+        if (!g_ascii_isalnum(c)) c = '_';
+      }
+      return name;
+    });
+
+// However many segments a JPEG holds before its frame header, the walk over them reads the file a
+// bounded number of times. Here the file is comments of the largest length, 1000 times as many as
+// the walk may read, each of which needs a read of its own.
+TEST(JpegWalk, ReadsTheFileABoundedNumberOfTimes) {
+  constexpr std::uint64_t kSegmentBytes = 2 + 0xFFFF;
+  constexpr std::uint64_t kFileBytes = 2 + kSegmentBytes * picture::kJpegWalkReads * 1000;
+  int reads = 0;
+  const picture::ReadAt endless_comments = [&reads](std::uint64_t offset,
+                                                    std::span<std::uint8_t> into) {
+    ++reads;
+    std::size_t count = 0;
+    for (; count < into.size() && offset + count < kFileBytes; ++count) {
+      const std::uint64_t at = offset + count;
+      const std::uint64_t in_segment = at < 2 ? at : (at - 2) % kSegmentBytes;
+      constexpr std::array<std::uint8_t, 4> kComment = {0xFF, 0xFE, 0xFF, 0xFF};
+      into[count] = at < 2                         ? std::array<std::uint8_t, 2>{0xFF, 0xD8}[at]
+                    : in_segment < kComment.size() ? kComment[in_segment]
+                                                   : 'c';
+    }
+    return count;
+  };
+  EXPECT_EQ(Describe(picture::ReadJpeg(endless_comments)), Describe(Failure::kDamagedHeader));
+  EXPECT_LE(reads, picture::kJpegWalkReads + 1);
+}
 
 // Root may read any file: for as long as this lives, the calling thread reads as the file's
 // owner would without that right (capabilities CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH).

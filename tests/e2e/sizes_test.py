@@ -88,15 +88,16 @@ def run(*arguments, prefix=(), env=None, cwd=None):
     return result.returncode, result.stdout, result.stderr.decode()
 
 
-def records(tsv):
-    """The TSV's records as lists of fields, after checking its line of headings."""
+def records(tsv, how=False):
+    """The TSV's records as lists of fields, after checking its line of headings; with `how`, what
+    each was worked out with (HOW_FIELDS) too."""
     lines = tsv.decode("utf-8", "surrogateescape").split("\n")
     expect_eq("the headings", lines[0], HEADINGS)
     expect_eq("the end of the output", lines[-1], "")
     rows = [line.split("\t") for line in lines[1:-1]]
     for row in rows:
         expect_eq(f"fields of {row[0]!r}", len(row), len(FIELDS) + len(HOW_FIELDS))
-    return [row[:len(FIELDS)] for row in rows]
+    return rows if how else [row[:len(FIELDS)] for row in rows]
 
 
 def json_records(out):
@@ -163,17 +164,27 @@ def check_records():
 
 
 def check_orientation():
-    cases = [(f"orientation-{n}.jpg", 400, 100) for n in (1, 3)]
-    cases += [(f"orientation-{n}.jpg", 100, 400) for n in (5, 6, 7, 8)]
-    cases += [("picture.png", 300, 200), ("orientation-6.png", 200, 300),
-              ("orientation-6-after-pixels.png", 100, 400), ("little-endian.tif", 320, 240),
-              ("big-endian-orientation-6.tif", 240, 320), ("orientation-6.webp", 100, 400),
-              ("picture.xpm", 30, 20), ("picture.gif", 64, 48)]
-    names = [name for name, _, _ in cases]
+    # Name, size as shown, the format read and whether the orientation turned it.
+    cases = [(f"orientation-{n}.jpg", 400, 100, "JPEG", "false") for n in (1, 3)]
+    cases += [(f"orientation-{n}.jpg", 100, 400, "JPEG", "true") for n in (5, 6, 7, 8)]
+    cases += [("picture.png", 300, 200, "PNG", "false"),
+              ("orientation-6.png", 200, 300, "PNG", "true"),
+              ("orientation-6-after-pixels.png", 400, 100, "PNG", "false"),
+              ("little-endian.tif", 320, 240, "TIFF", "false"),
+              ("big-endian-orientation-6.tif", 240, 320, "TIFF", "true"),
+              ("orientation-6.webp", 100, 400, "WebP", "true"),
+              ("picture.xpm", 30, 20, "XPM", "false"), ("picture.gif", 64, 48, "GIF", "false"),
+              ("exif-after-frame.jpg", 100, 400, "JPEG", "true"),
+              ("bigtiff-big-endian-orientation-6.tif", 40, 64, "BigTIFF", "true"),
+              ("picture.psd", 64, 40, "PSD", "false"), ("picture.psb", 64, 40, "PSB", "false"),
+              ("ios-cgbi.png", 64, 40, "PNG", "false")]
+    names = [name for name, *_ in cases]
     status, out, err = run(*names, cwd=pictures)
     expect_eq("status and errors", (status, err), (0, ""))
-    expect_eq("names, widths and heights", [row[:3] for row in records(out)],
-              [[name, str(width), str(height)] for name, width, height in cases])
+    expect_eq("names, widths, heights, formats and turns",
+              [row[:3] + row[-2:] for row in records(out, how=True)],
+              [[name, str(width), str(height), format, turned]
+               for name, width, height, format, turned in cases])
 
 
 def check_failures():

@@ -212,6 +212,80 @@ convert -size 20x10 xc:white picture.xbm
   cat picture.xbm
 } >comment-first.xbm
 
+# Photoshop documents as ImageMagick writes them: PSD (RGB, CMYK, indexed, two layers) and the
+# large document format PSB.
+convert -size 64x40 gradient:red-blue gradient.png
+convert gradient.png picture.psd
+convert gradient.png psb:picture.psb
+convert gradient.png -colorspace CMYK cmyk.psd
+convert gradient.png \( gradient.png -negate \) layered.psd
+convert -size 64x40 xc:red indexed.psd
+# And as GIMP exports it, where GIMP is installed (its batch mode, with a configuration folder of
+# its own that is thrown away).
+if command -v gimp >/dev/null 2>&1; then
+  gimp_home=$(mktemp -d)
+  XDG_CONFIG_HOME=$gimp_home XDG_CACHE_HOME=$gimp_home gimp -i -n --no-data --no-fonts -b "
+    (let* ((image (car (gimp-image-new 64 40 RGB)))
+           (layer (car (gimp-layer-new image 64 40 RGB-IMAGE \"a\" 100 LAYER-MODE-NORMAL))))
+      (gimp-image-insert-layer image layer 0 0)
+      (gimp-drawable-fill layer FILL-WHITE)
+      (file-psd-save RUN-NONINTERACTIVE image layer \"$PWD/gimp.psd\" \"gimp.psd\" 0 0))" \
+    -b '(gimp-quit 0)' >/dev/null 2>&1 || true
+  rm -rf "$gimp_home"
+fi
+# BigTIFF, as libtiff's tiffcp writes it, in both byte orders, turned a quarter.
+convert gradient.png -orient RightTop orientation-6.tif
+tiffcp -8 -B orientation-6.tif bigtiff-big-endian-orientation-6.tif
+tiffcp -8 -L orientation-6.tif bigtiff-little-endian-orientation-6.tif
+# Netpbm comments: straight after the kind, and one of 70 000 bytes.
+{
+  printf 'P6#c\n64 40\n255\n'
+  head -c $((64 * 40 * 3)) /dev/zero
+} >comment-after-kind.ppm
+{
+  printf 'P6\n#'
+  head -c 70000 /dev/zero | tr '\0' c
+  printf '\n64 40\n255\n'
+  head -c $((64 * 40 * 3)) /dev/zero
+} >long-comment.ppm
+python3 - <<'PY'
+import struct, zlib
+# An iOS PNG: Apple's CgBI chunk before the header chunk (its data as Xcode writes it).
+png = open("gradient.png", "rb").read()
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+open("ios-cgbi.png", "wb").write(png[:8] + chunk(b"CgBI", bytes.fromhex("50002006")) + png[8:])
+# JPEG segments: its EXIF block (orientation 6) moved after the frame header; 1100 comments
+# before the frame header.
+jpeg = open("orientation-6.jpg", "rb").read()
+segments, at = [], 2
+while jpeg[at + 1] != 0xDA:
+    length = struct.unpack(">H", jpeg[at + 2:at + 4])[0]
+    segments.append(jpeg[at:at + 2 + length])
+    at += 2 + length
+exif = [s for s in segments if s[1] == 0xE1]
+others = [s for s in segments if s[1] != 0xE1]
+frame = next(i for i, s in enumerate(others) if s[1] == 0xC0)
+moved = others[:frame + 1] + exif + others[frame + 1:]
+open("exif-after-frame.jpg", "wb").write(jpeg[:2] + b"".join(moved) + jpeg[at:])
+comments = b"".join(b"\xff\xfe" + struct.pack(">H", 2 + 8) + b"comment%d" % (i % 10) for i in range(1100))
+stored = open("stored-400x100.jpg", "rb").read()
+open("comments-1100.jpg", "wb").write(stored[:2] + comments + stored[2:])
+# A WebP with a chunk of odd length (padded to even) before its EXIF chunk.
+webp = open("orientation-6.webp", "rb").read()
+vp8x_end = 12 + 8 + 10
+odd = b"ODDS" + struct.pack("<I", 5) + b"abcde" + b"\0"
+body = webp[12:vp8x_end] + odd + webp[vp8x_end:]
+open("odd-chunk-before-exif.webp", "wb").write(b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WEBP" + body)
+# An icon whose larger entry's picture starts past the end of the file.
+bmp = struct.pack("<IiiHHIIiiII", 40, 16, 32, 1, 32, 0, 0, 0, 0, 0, 0) + bytes(16 * 16 * 4 + 64)
+directory_end = 6 + 2 * 16
+entries = struct.pack("<BBBBHHII", 16, 16, 0, 0, 1, 32, len(bmp), directory_end)
+entries += struct.pack("<BBBBHHII", 48, 48, 0, 0, 1, 32, 16, directory_end + len(bmp) + 100)
+open("entry-past-end.ico", "wb").write(struct.pack("<HHH", 0, 1, 2) + entries + bmp)
+PY
+rm gradient.png orientation-6.tif
+
 head -c 100 orientation-6.jpg >truncated.jpg
 head -c 8 picture.png >truncated.png
 head -c 20 little-endian.tif >truncated.tif
