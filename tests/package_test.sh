@@ -62,7 +62,10 @@ version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 grep -q "^project(quillfen VERSION $version " "$root/CMakeLists.txt" ||
   fail "debian/changelog's version $version is not the one in CMakeLists.txt"
 
-"$root/scripts/package.sh" >"$work/package.log" 2>&1 || fail "package.sh: $(tail -n 20 "$work/package.log")"
+# The package's own tests are the suite's, which the test command has just run (and its
+# autopkgtests run below): the package is built without them.
+DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" "$root/scripts/package.sh" >"$work/package.log" 2>&1 ||
+  fail "package.sh: $(tail -n 20 "$work/package.log")"
 changes="$out/quillfen_${version}_$arch.changes"
 deb="$out/quillfen_${version}_$arch.deb"
 [ -f "$changes" ] && [ -f "$deb" ] && [ -f "$out/quillfen_$version.dsc" ] ||
