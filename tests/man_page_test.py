@@ -36,18 +36,23 @@ def run(*arguments, display=False, stdout=subprocess.PIPE):
 OPTION_LINE = re.compile(r"^  (?:-(\w), )?--([\w-]+)(?:=(\S+))?(?: {2,}|$)")
 
 
-def help_options(*arguments):
-    """{long name: (short name, argument)} of every option a help lists."""
-    status, out, err = run(*arguments)
-    if status != 0 or err:
-        fail(f"{' '.join(arguments)}: status {status}, standard error {err!r}")
+def options_in(text):
+    """{long name: (short name, argument)} of every option in a help's text."""
     options = {}
-    for line in out.splitlines():
+    for line in text.splitlines():
         match = OPTION_LINE.match(line)
         if match:
             short, name, argument = match.groups()
             options[name] = (short, argument)
-    return options, out
+    return options
+
+
+def help_options(*arguments):
+    """The options a help lists, and its text."""
+    status, out, err = run(*arguments)
+    if status != 0 or err:
+        fail(f"{' '.join(arguments)}: status {status}, standard error {err!r}")
+    return options_in(out), out
 
 
 def exit_statuses_in_help(text):
@@ -132,22 +137,26 @@ for needed in ["OPTIONS", "EXIT STATUS"]:
 window_help, window_help_text = help_options("--help")
 sizes_help, sizes_help_text = help_options("--sizes", "--help")
 all_help, _ = help_options("--help-all")
+_, gtk_help_text = help_options("--help-gtk")
+gtk_options = options_in(gtk_help_text.partition("\nGTK+ Options\n")[2])
 described, named = man_options(sections["OPTIONS"])
 
-# GLib's --help-all, --help-gtk and the like list more options: named in the page, not described.
-listed = {name: value for helps in (window_help, sizes_help) for name, value in helps.items()
-          if not (name.startswith("help-") and name != "help")}
-for name in sorted(set(listed) | set(described)):
+# The program's own options are described one by one. Those of GLib's help (--help-all,
+# --help-gtk) and GTK's that the help shows (--display) are named in the page, not described.
+helps = {**window_help, **sizes_help}
+own = {name: value for name, value in helps.items()
+       if name not in gtk_options and not name.startswith("help-")}
+for name in sorted(set(own) | set(described)):
     if name not in described:
-        fail(f"--{name} (the help: {listed[name]}) is not described in the page's OPTIONS")
-    elif name not in listed:
-        fail(f"--{name} is described in the page's OPTIONS but the program's help lists no such "
-             "option")
-    elif listed[name] != described[name]:
-        fail(f"--{name}: short name and argument {listed[name]} in the help, "
+        fail(f"--{name} (the help: {own[name]}) is not described in the page's OPTIONS")
+    elif name not in own:
+        fail(f"--{name} is described in the page's OPTIONS, but the program's help lists no "
+             "such option of its own")
+    elif own[name] != described[name]:
+        fail(f"--{name}: short name and argument {own[name]} in the help, "
              f"{described[name]} in the page")
-for name in sorted(set(window_help) | set(sizes_help)):
-    if name.startswith("help-") and name not in named:
+for name in sorted(set(helps) - set(own)):
+    if name not in named:
         fail(f"--{name}, which the help lists, is not named in the page's OPTIONS")
 for name in sorted(named - set(described)):
     if name not in all_help:
