@@ -72,11 +72,13 @@ if [ "$quick" == yes ]; then
 fi
 part "g++ tests" run_tests "$root/build/test"
 # With AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer (clang): the tests of the
-# code whose memory they watch, and the fuzzers for a while. The window's end-to-end cases
-# (label "desktop") check its dealings with the desktop and ran above; the window's own code
-# runs here in its in-process tests.
+# code whose memory they watch, and the fuzzers on their corpora and then for a while (the
+# corpora in build/sanitize/fuzz grow from run to run). The window's end-to-end cases (label
+# "desktop") check its dealings with the desktop and ran above; the window's own code runs here
+# in its in-process tests.
 CXX=clang++ part "sanitizer build" build_tree "$root/build/sanitize" -DQUILLFEN_SANITIZE=ON \
-  -DQUILLFEN_BENCHMARKS=OFF
+  -DQUILLFEN_BENCHMARKS=OFF -DQUILLFEN_FUZZ_SECONDS=20 -DQUILLFEN_FUZZ_BACKENDS_SECONDS=10 \
+  -DQUILLFEN_FUZZ_PICTURE_SECONDS=15
 part "sanitizer tests" run_tests "$root/build/sanitize" --label-exclude desktop
 # The arm64 build (Debian's cross g++), whose tests run the arm64 programs under QEMU.
 part "arm64 build" build_tree "$root/build/arm64" \
