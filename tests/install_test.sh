@@ -21,8 +21,9 @@ desktop-file-validate "$stage/share/applications/$app_id.desktop" || fail "deskt
 appstreamcli validate --no-net "$stage/share/metainfo/$app_id.metainfo.xml" >"$work/appstream" ||
   fail "metainfo: $(cat "$work/appstream")"
 # The page is UTF-8 (the button's Russian name): preconv is told so rather than guessing from the
-# locale, which under LANG=C is ASCII.
-preconv -e UTF-8 "$source_dir/data/quillfen.1" | groff -Tutf8 -man -ww -z 2>"$work/man" && [ ! -s "$work/man" ] ||
+# locale, which under LANG=C is ASCII. It reads standard input, as a file named would have its
+# name written into the page (".lf"), where troff refuses letters such as a Cyrillic folder's.
+preconv -e UTF-8 <"$source_dir/data/quillfen.1" | groff -Tutf8 -man -ww -z 2>"$work/man" && [ ! -s "$work/man" ] ||
   fail "manual page: $(cat "$work/man")"
 for size in 16 22 24 32 48 64 128 256; do
   icon="$stage/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
