@@ -72,7 +72,10 @@ deb="$out/quillfen_${version}_$arch.deb"
   fail "no source and binary package in $out: $(ls "$out")"
 
 # lintian on the .changes checks each file it lists: the source package and the .debs.
-lintian --fail-on error,warning "$changes" >"$work/lintian" 2>&1 || fail "lintian: $(cat "$work/lintian")"
+# It is named from the package folder: lintian misreads a path with letters beyond ASCII (a
+# Cyrillic folder) and finds none of the files the .changes lists.
+(cd "$out" && lintian --fail-on error,warning "$(basename "$changes")") >"$work/lintian" 2>&1 ||
+  fail "lintian: $(cat "$work/lintian")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 # libheif, LibRaw, libjxl and librsvg from the reader modules.
