@@ -94,25 +94,29 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif
 # What building the Debian package needs on top (scripts/package.sh): dpkg-buildpackage and
 # debhelper, and build-essential, which dpkg-buildpackage checks for.
 PACKAGING_PACKAGES=(build-essential debhelper dpkg-dev)
-# What the tests and benchmarks need on top: Ninja, test libraries, an X server with a window
-# manager and its tools, the accessibility module, the validators and packaging tools, clang
-# for the sanitizer build and the fuzzer, valgrind, and the locales (Russian among them) that
-# the number texts must not depend on, with the C library's Russian messages (libc-l10n) that the
-# terminal mode's Russian lines quote; the picture loaders that the package recommends and the
-# SVG loader, the Debian packaging's tools with lintian and autopkgtest for the package, the
-# launchers of GIO desktops (gtk-launch, gio), LibRaw's raw-identify, the reference for a raw
-# file's size, and librsvg's rsvg-convert, an SVG's; the themes the window is checked under
-# (Adwaita and its dark variant through the pixbuf engine, the gtk2-engines themes), an XSETTINGS
-# daemon and xrdb to set the desktop's font resolution; the screen reader Orca with the
-# accessibility bus (at-spi2-core), GTK+ 2's bridge to it (libatk-adaptor) and a session bus
-# (dbus-daemon); libtiff's tiffcp, which writes the BigTIFF pictures, and exiftool, a reference
-# for the pictures' sizes.
-TEST_PACKAGES=(ninja-build libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool openbox x11-utils
-  libgail-common desktop-file-utils appstream "${PACKAGING_PACKAGES[@]}" groff-base lintian autopkgtest
-  libgtk-3-bin libglib2.0-bin xclip inotify-tools imagemagick clang libclang-rt-14-dev valgrind
-  locales-all libc-l10n webp-pixbuf-loader librsvg2-common heif-gdk-pixbuf libavif-gdk-pixbuf libraw-bin
-  librsvg2-bin python3 gnome-themes-extra gtk2-engines-pixbuf gtk2-engines xsettingsd
-  x11-xserver-utils orca at-spi2-core libatk-adaptor dbus-daemon libtiff-tools libimage-exiftool-perl)
+# What the unit tests need on top (scripts/test.sh --quick): Ninja and ccache, the test and
+# benchmark libraries, ImageMagick for the pictures the tests make, libtiff's tiffcp for the
+# BigTIFF ones, Python and the Russian locale for the number texts and the terminal mode, with the
+# C library's Russian messages (libc-l10n) that the terminal mode's Russian lines quote, the
+# picture loaders that the package recommends and the SVG loader, and the references for the
+# pictures' sizes: LibRaw's raw-identify for raw files, librsvg's rsvg-convert for SVG, exiftool.
+# The package build's own tests need the same (Build-Depends <!nocheck>).
+UNIT_TEST_PACKAGES=(ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev imagemagick
+  libtiff-tools python3 locales-all libc-l10n webp-pixbuf-loader librsvg2-common libraw-bin
+  librsvg2-bin libimage-exiftool-perl)
+# What the other tests need on top: an X server with a window manager and its tools, the
+# accessibility module, the validators and packaging tools, clang for the sanitizer build and the
+# fuzzer, valgrind; the HEIF and AVIF loaders, the Debian packaging's tools with lintian and
+# autopkgtest for the package, the launchers of GIO desktops (gtk-launch, gio); the themes the
+# window is checked under (Adwaita and its dark variant through the pixbuf engine, the
+# gtk2-engines themes), an XSETTINGS daemon and xrdb to set the desktop's font resolution; the
+# screen reader Orca with the accessibility bus (at-spi2-core), GTK+ 2's bridge to it
+# (libatk-adaptor) and a session bus (dbus-daemon).
+TEST_PACKAGES=("${UNIT_TEST_PACKAGES[@]}" xvfb xdotool openbox x11-utils libgail-common
+  desktop-file-utils appstream "${PACKAGING_PACKAGES[@]}" groff-base lintian autopkgtest
+  libgtk-3-bin libglib2.0-bin xclip inotify-tools clang libclang-rt-14-dev valgrind
+  heif-gdk-pixbuf libavif-gdk-pixbuf gnome-themes-extra gtk2-engines-pixbuf gtk2-engines
+  xsettingsd x11-xserver-utils orca at-spi2-core libatk-adaptor dbus-daemon)
 # What the terminal mode's benchmark compares with (bench/sizes.sh): exiftool; ImageMagick comes
 # with the test packages; cjxl, tiffcp and heif-enc write its JPEG XL, BigTIFF and HEIC pictures.
 BENCH_PACKAGES=(libimage-exiftool-perl imagemagick libjxl-tools libtiff-tools libheif-examples)

@@ -1,38 +1,89 @@
 #!/usr/bin/env bash
-# Builds Quillfen with every test and runs them: as it ships, then with sanitizers, then built for
-# arm64 with its tests under QEMU; then builds the Debian package and runs its checks and its
-# autopkgtests on it installed. Warnings in our code are errors here.
+# Builds Quillfen with every test and runs them: as it ships (g++), every test; then with
+# sanitizers (clang), the tests of what they watch; then built for arm64 with its tests under
+# QEMU; then the Debian package, its checks and its autopkgtests on it installed. Warnings in our
+# code are errors here. Each part says how long it took.
+#
+# Usage: scripts/test.sh [--quick]
+#   --quick  only the g++ build and its unit tests (the ctest label "unit": the calculator, the
+#            picture readers, the terminal mode's records and walk, the component layer), for a
+#            first try; it installs only what they need (about 15 packages), and adds no
+#            architecture to dpkg.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/deps.sh"
-install_missing_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-install_arm64_packages
+case "${1:-}" in
+  "") quick=no ;;
+  --quick) quick=yes ;;
+  *)
+    echo "Usage: scripts/test.sh [--quick]" >&2
+    exit 2
+    ;;
+esac
+
+# Runs a part of the test command and says how long it took.
+part() {  # what, then the command
+  local what=$1 started=$SECONDS
+  shift
+  echo "== $what" >&2
+  "$@"
+  echo "== $what: $((SECONDS - started)) s" >&2
+}
+
+install_packages() {
+  if [ "$quick" == yes ]; then
+    install_missing_packages "${BUILD_PACKAGES[@]}" "${UNIT_TEST_PACKAGES[@]}"
+  else
+    install_missing_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    install_arm64_packages
+  fi
+}
+part "packages" install_packages
 
 # Many tests wait on an X server, a window manager or a dialog more than they compute, so twice
 # as many run at once as there are processors.
 jobs=$(nproc)
-run_suite() {  # build directory, then CMake options
+# ccache keeps what a build compiled, so that the next test command compiles only what changed.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+build_tree() {  # build directory, then CMake options
   local build=$1
   shift
   # A build folder that an older test command made with another generator is made afresh.
   if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$build/CMakeCache.txt"; then
     rm -rf "$build"
   fi
-  cmake -S "$root" -B "$build" -G Ninja -DQUILLFEN_WERROR=ON "$@" >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DQUILLFEN_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "${launcher[@]}" "$@" >/dev/null
   cmake --build "$build" --parallel "$jobs"
-  (cd "$build" && ctest --output-on-failure --parallel $((2 * jobs)) --timeout 600)
+}
+run_tests() {  # build directory, then CTest options
+  local build=$1
+  shift
+  (cd "$build" && ctest --output-on-failure --parallel $((2 * jobs)) --timeout 600 "$@")
 }
 
 # The program as it ships (g++), with every test; its calculator's tests also run computing on
 # integers, as the program does where there is no x87 unit.
-run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# Everything again with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer (clang),
-# which also runs the fuzzers for a while.
-CXX=clang++ run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUILLFEN_SANITIZE=ON -DQUILLFEN_BENCHMARKS=OFF
+part "g++ build" build_tree "$root/build/test"
+if [ "$quick" == yes ]; then
+  part "g++ unit tests" run_tests "$root/build/test" --label-regex unit
+  exit 0
+fi
+part "g++ tests" run_tests "$root/build/test"
+# With AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer (clang): the tests of the
+# code whose memory they watch, and the fuzzers on their corpora and then for a while (the
+# corpora in build/sanitize/fuzz grow from run to run). The window's end-to-end cases (label
+# "desktop") check its dealings with the desktop and ran above; the window's own code runs here
+# in its in-process tests.
+CXX=clang++ part "sanitizer build" build_tree "$root/build/sanitize" -DQUILLFEN_SANITIZE=ON \
+  -DQUILLFEN_BENCHMARKS=OFF -DQUILLFEN_FUZZ_SECONDS=20 -DQUILLFEN_FUZZ_BACKENDS_SECONDS=10 \
+  -DQUILLFEN_FUZZ_PICTURE_SECONDS=15
+part "sanitizer tests" run_tests "$root/build/sanitize" --label-exclude desktop
 # The arm64 build (Debian's cross g++), whose tests run the arm64 programs under QEMU.
-run_suite "$root/build/arm64" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+part "arm64 build" build_tree "$root/build/arm64" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DQUILLFEN_BENCHMARKS=OFF
+part "arm64 tests" run_tests "$root/build/arm64"
 # The Debian source and binary packages: lintian, their contents, and the autopkgtests against
 # the package installed here.
-"$root/tests/package_test.sh" "$root"
+part "package" "$root/tests/package_test.sh" "$root"

@@ -20,7 +20,10 @@ stage="$work/stage/usr"
 desktop-file-validate "$stage/share/applications/$app_id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$stage/share/metainfo/$app_id.metainfo.xml" >"$work/appstream" ||
   fail "metainfo: $(cat "$work/appstream")"
-preconv "$source_dir/data/quillfen.1" | groff -Tutf8 -man -ww -z 2>"$work/man" && [ ! -s "$work/man" ] ||
+# The page is UTF-8 (the button's Russian name): preconv is told so rather than guessing from the
+# locale, which under LANG=C is ASCII. It reads standard input, as a file named would have its
+# name written into the page (".lf"), where troff refuses letters such as a Cyrillic folder's.
+preconv -e UTF-8 <"$source_dir/data/quillfen.1" | groff -Tutf8 -man -ww -z 2>"$work/man" && [ ! -s "$work/man" ] ||
   fail "manual page: $(cat "$work/man")"
 zcat "$stage/share/man/ru/man1/quillfen.1.gz" | preconv | groff -Tutf8 -man -ww -z 2>"$work/man" &&
   [ ! -s "$work/man" ] || fail "Russian manual page: $(cat "$work/man")"

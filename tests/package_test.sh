@@ -62,14 +62,20 @@ version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 grep -q "^project(quillfen VERSION $version " "$root/CMakeLists.txt" ||
   fail "debian/changelog's version $version is not the one in CMakeLists.txt"
 
-"$root/scripts/package.sh" >"$work/package.log" 2>&1 || fail "package.sh: $(tail -n 20 "$work/package.log")"
+# The package's own tests are the suite's, which the test command has just run (and its
+# autopkgtests run below): the package is built without them.
+DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" "$root/scripts/package.sh" >"$work/package.log" 2>&1 ||
+  fail "package.sh: $(tail -n 20 "$work/package.log")"
 changes="$out/quillfen_${version}_$arch.changes"
 deb="$out/quillfen_${version}_$arch.deb"
 [ -f "$changes" ] && [ -f "$deb" ] && [ -f "$out/quillfen_$version.dsc" ] ||
   fail "no source and binary package in $out: $(ls "$out")"
 
 # lintian on the .changes checks each file it lists: the source package and the .debs.
-lintian --fail-on error,warning "$changes" >"$work/lintian" 2>&1 || fail "lintian: $(cat "$work/lintian")"
+# It is named from the package folder: lintian misreads a path with letters beyond ASCII (a
+# Cyrillic folder) and finds none of the files the .changes lists.
+(cd "$out" && lintian --fail-on error,warning "$(basename "$changes")") >"$work/lintian" 2>&1 ||
+  fail "lintian: $(cat "$work/lintian")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 # libheif, LibRaw, libjxl and librsvg from the reader modules.

@@ -3,14 +3,13 @@
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "picture/library_messages.h"
 #include "picture/open_file.h"
 #include "picture/picture_size.h"
+#include "tests/without_file_rights.h"
 
 namespace quillfen_test {
 namespace {
@@ -233,26 +233,6 @@ TEST(JpegWalk, ReadsTheFileABoundedNumberOfTimes) {
   EXPECT_LE(reads, picture::kJpegWalkReads + 1);
 }
 
-// Root may read any file: for as long as this lives, the calling thread reads as the file's
-// owner would without that right (capabilities CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH).
-class WithoutOverridingFilePermissions {
- public:
-  WithoutOverridingFilePermissions() {
-    header_.version = _LINUX_CAPABILITY_VERSION_3;
-    syscall(SYS_capget, &header_, saved_);
-    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-    lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
-    syscall(SYS_capset, &header_, lowered);
-  }
-  ~WithoutOverridingFilePermissions() { syscall(SYS_capset, &header_, saved_); }
-  WithoutOverridingFilePermissions(const WithoutOverridingFilePermissions&) = delete;
-  WithoutOverridingFilePermissions& operator=(const WithoutOverridingFilePermissions&) = delete;
-
- private:
-  __user_cap_header_struct header_{};
-  __user_cap_data_struct saved_[2]{};
-};
-
 TEST(PictureFilePermission, AFileThatMayNotBeReadSaysSo) {
   ASSERT_FALSE(Pictures().empty()) << "QUILLFEN_PICTURES is not set";
   const WithoutOverridingFilePermissions reading_as_owner;
@@ -281,9 +261,8 @@ TEST(PictureReading, ALoaderThatFailsWithoutAReasonGivesAFailure) {
 // Where there is no /proc, a file is opened again by its name, and only when that name still
 // names the file whose type was checked.
 TEST(OpeningByName, OpensTheFileCheckedAndNoOtherPutInItsPlace) {
-  char folder_template[] = "/tmp/quillfen-open-XXXXXX";
-  ASSERT_NE(mkdtemp(folder_template), nullptr);
-  const std::string folder = folder_template;
+  std::string folder = std::filesystem::temp_directory_path() / "quillfen-open-XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
   const std::string name = folder + "/picture.png";
   const std::string other = folder + "/other.png";
   for (const std::string& path : {name, other}) {

@@ -1,9 +1,6 @@
 // The terminal mode's records and the forms they are written in, and the walk through folders.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +18,7 @@
 #include "app/sizes/requested.h"
 #include "app/sizes/walk.h"
 #include "calc/extended_math.h"
+#include "tests/without_file_rights.h"
 
 namespace sizes {
 namespace {
@@ -323,8 +321,8 @@ TEST(CommandLine, AsksForTheTerminalModeWithSizesBeforeTheEndOfOptions) {
 class Walking : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/sizes_test.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string folder = std::filesystem::temp_directory_path() / "sizes_test.XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     root_ = folder;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(root_);
@@ -393,48 +391,20 @@ TEST_F(Walking, FollowsLinksInFoldersOnlyWhenAskedAndWalksAFolderOnce) {
             (std::vector<std::string>{"top/link/deeper/d.jpg", "top/sub/deeper/d.jpg"}));
 }
 
-// Runs `walk` in a child process as an unprivileged user (nobody) when the test runs as root,
-// who may read and enter any folder; returns what it printed.
-std::string AsUnprivileged(const std::function<std::string()>& walk) {
-  int ends[2];
-  if (pipe(ends) != 0) return "no pipe";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ends[0]);
-    constexpr uid_t kNobody = 65534;
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-         setresuid(kNobody, kNobody, kNobody) != 0)) {
-      _exit(1);
-    }
-    const std::string said = walk();
-    _exit(write(ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 1);
-  }
-  close(ends[1]);
-  std::string said;
-  char buffer[4096];
-  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, got);
-  close(ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "the child failed";
-}
-
 TEST_F(Walking, ReportsAFolderThatCannotBeReadOrEntered) {
   std::filesystem::create_directories("top/closed");
   std::filesystem::create_directories("top/unentered");
   File("top/a.jpg");
   File("top/unentered/b.jpg");
-  ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
   ASSERT_EQ(chmod("top/closed", 0), 0);
   ASSERT_EQ(chmod("top/unentered", 0644), 0);
-  const std::string said = AsUnprivileged([] {
-    std::string lines;
+  std::string said;
+  {
+    const quillfen_test::WithoutOverridingFilePermissions as_owner;
     for (const std::string& line : Walked({"top", "top/closed"}, {.recursive = true})) {
-      lines += line + "\n";
+      said += line + "\n";
     }
-    return lines;
-  });
+  }
   chmod("top/closed", 0700);
   chmod("top/unentered", 0700);
   EXPECT_EQ(said,

@@ -1002,7 +1002,8 @@ check_special_files() {
 # --help and --version say what the program takes; an unknown option is refused; GTK's own
 # options still work.
 check_command_line() {
-  "${program[@]}" --help >"$work/help" 2>"$work/stderr"
+  # GLib writes the help in the locale's character set: its "…" is "?" in an ASCII one (LANG=C).
+  LC_ALL=C.UTF-8 "${program[@]}" --help >"$work/help" 2>"$work/stderr"
   expect_eq "--help: exit status" "$?" 0
   grep -q '^  quillfen \[OPTION…\] \[PICTURE…\]$' "$work/help" || fail "--help: $(head -n 3 "$work/help")"
   grep -q -e '--version' "$work/help" || fail "--help does not name --version"

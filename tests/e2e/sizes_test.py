@@ -78,6 +78,12 @@ def expect_eq(what, actual, expected):
         fail(f"{what}: got {actual!r}, expected {expected!r}")
 
 
+# Root may read and enter any file and folder: where the test runs as root, the program runs
+# without those rights (as another user it would not reach the test's own folders).
+AS_OWNER = (["setpriv", "--bounding-set=-dac_override,-dac_read_search"] if os.getuid() == 0
+            else [])
+
+
 def command(*arguments):
     return emulator + [program, "--sizes", *arguments]
 
@@ -188,17 +194,13 @@ def check_orientation():
 
 
 def check_failures():
-    unreadable = []
-    if os.getuid() == 0:
-        # Root may read any file: the program runs without that right.
-        unreadable = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"]
     cases = [("missing.jpg", "no such file"), ("text.jpg", "not a picture"),
              ("truncated.jpg", "damaged"), ("truncated.png", "damaged"),
              ("pipe.jpg", "not a file"), ("device.jpg", "not a file"),
              ("unreadable.jpg", "no permission"), ("large.svg", "whole file"),
              ("https://example.invalid/photo.jpg", "not local"), ("file:photo.jpg", "malformed")]
     for name, reason in cases:
-        status, out, err = run(name, prefix=unreadable, cwd=pictures)
+        status, out, err = run(name, prefix=AS_OWNER, cwd=pictures)
         expect_eq(f"{name}: status", status, 1)
         expect_eq(f"{name}: standard error", err, complaint(name, reason))
         expect_eq(f"{name}: records", records(out), [])
@@ -207,7 +209,7 @@ def check_failures():
     os.makedirs(closed)
     os.chmod(closed, 0)
     for arguments, name in [(["outer/closed"], "outer/closed"), (["-r", "outer"], "outer/closed")]:
-        status, out, err = run(*arguments, prefix=unreadable, cwd=work)
+        status, out, err = run(*arguments, prefix=AS_OWNER, cwd=work)
         expect_eq(f"{arguments}: status and errors", (status, err),
                   (1, complaint(name, "folder not readable")))
     os.chmod(closed, 0o700)
@@ -220,7 +222,7 @@ def check_failures():
     # In a folder, what is not a picture (text.jpg, empty.png) is passed over, and what is not a
     # file (pipe.jpg, device.jpg, folder.jpg) is neither opened nor reported; a damaged picture
     # is reported.
-    status, out, err = run(".", prefix=unreadable, cwd=pictures)
+    status, out, err = run(".", prefix=AS_OWNER, cwd=pictures)
     expect_eq("the folder: status", status, 1)
     names = [row[0] for row in records(out)]
     expect_eq("the folder's records, in order", names, sorted(names))
@@ -886,12 +888,8 @@ def check_deep():
 
 
 def check_unprivileged_folders():
-    # Run as nobody (root may read and enter any folder): a folder that may not be read, and one
-    # that may be read but not entered (no execute permission), inside a walk and named.
-    unprivileged = []
-    if os.getuid() == 0:
-        unprivileged = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
-        os.chmod(work, 0o755)
+    # A folder that may not be read, and one that may be read but not entered (no execute
+    # permission), inside a walk and named.
     walked = os.path.join(work, "walked")
     for folder in ["closed", "unentered", "unentered/sub"]:
         os.makedirs(os.path.join(walked, folder))
@@ -908,7 +906,7 @@ def check_unprivileged_folders():
                 (["walked/unentered", "walked/closed"], [],
                  [("walked/unentered", "folder not entered"),
                   ("walked/closed", "folder not readable")])]:
-            status, out, err = run(*arguments, prefix=unprivileged, cwd=work)
+            status, out, err = run(*arguments, prefix=AS_OWNER, cwd=work)
             expect_eq(f"{arguments}: status", status, 1 if lines else 0)
             expect_eq(f"{arguments}: records", [row[0] for row in records(out)], names)
             expect_eq(f"{arguments}: standard error", err,

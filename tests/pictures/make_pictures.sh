@@ -301,12 +301,14 @@ cp orientation-1.jpg unreadable.jpg
 chmod 000 unreadable.jpg
 cp orientation-6.jpg "$(printf 'name with spaces \xff\xfe.jpg')"
 
-# HEIF, AVIF, DNG and JPEG XL pictures from tools/picture_writer (QUILLFEN_PICTURE_WRITER, a command):
-# turned by the container (irot, imir) or by an EXIF orientation inside, or both; a HEIC whose
-# EXIF item claims 512 MiB; DNG files with a small preview first and the raw picture after it;
-# JPEG XL, bare and in its container, turned by its orientation.
+# HEIF, AVIF, DNG and JPEG XL pictures from tools/picture_writer (QUILLFEN_PICTURE_WRITER, run
+# under the emulator that QUILLFEN_EMULATOR names, if any): turned by the container (irot, imir)
+# or by an EXIF orientation inside, or both; a HEIC whose EXIF item claims 512 MiB; DNG files
+# with a small preview first and the raw picture after it; JPEG XL, bare and in its container,
+# turned by its orientation.
 if [ -n "${QUILLFEN_PICTURE_WRITER:-}" ]; then
-  read -ra writer <<<"$QUILLFEN_PICTURE_WRITER"
+  read -ra writer <<<"${QUILLFEN_EMULATOR:-}"
+  writer+=("$QUILLFEN_PICTURE_WRITER")
   "${writer[@]}" heic stored-64x48.heic 64 48
   "${writer[@]}" heic irot-6.heic 64 48 6
   "${writer[@]}" heic exif-6.heic 64 48 1 6
