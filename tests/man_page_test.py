@@ -13,7 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-program, man_page, picture = sys.argv[1], sys.argv[2], sys.argv[3]
+program, man_page, picture, format_names, pictures_doc = sys.argv[1:6]
 failures = []
 
 
@@ -98,7 +98,7 @@ def man_options(lines):
         text = roff_text(line)
         names = re.findall(r"(?<![\w-])--([\w-]+)", text)
         shorts = re.findall(r"(?<![\w-])-(\w)(?![\w-])", text)
-        argument = re.search(r"--[\w-]+\s*=?\s*([A-Z]+)\b", text)
+        argument = re.search(r"--[\w-]+\s*=?\s*([A-Z](?:[A-Za-z]*[A-Z])?)\b", text)
         if len(names) != 1 or len(shorts) > 1:
             fail(f"an OPTIONS entry that is not one option: {line!r}")
             continue
@@ -203,6 +203,41 @@ if set(help_statuses) != {s for s in seen if window_and_terminal_parts(man_statu
     fail(f"the terminal mode's help gives the statuses {sorted(help_statuses)}; the page's "
          f"terminal mode {sorted(s for s in man_statuses if window_and_terminal_parts(man_statuses[s])[1])}")
 os.rmdir(work)
+
+# ---- The formats: the picture library's table against the page and the documentation ----
+
+# How the page and the documentation name the table's rows that are no format's own name.
+FORMAT_WORDS = {"raw": ["raw camera files"], "gdk-pixbuf": ["GdkPixbuf", "gdk-pixbuf"]}
+
+
+def formats_sentence(lines):
+    """The page's sentence that lists the formats read, as it reads."""
+    text = " ".join(roff_text(line) for line in lines if not line.startswith("."))
+    sentence = re.search(r"Pictures are read in these formats: (.*?\.)", text)
+    if not sentence:
+        fail("no 'Pictures are read in these formats:' sentence in the page's DESCRIPTION")
+        return ""
+    return sentence.group(1)
+
+
+def formats_table(path):
+    """The first column of the documentation's table of formats."""
+    with open(path, encoding="utf-8") as page:
+        text = page.read()
+    section = text.split("\n## Formats\n", 1)[-1].split("\n## ", 1)[0]
+    return " ".join(line.split("|")[1] for line in section.splitlines() if line.startswith("| "))
+
+
+names = subprocess.run([format_names], stdout=subprocess.PIPE, check=True).stdout.decode().split("\n")
+sentence = formats_sentence(man_sections().get("DESCRIPTION", []))
+table = formats_table(pictures_doc)
+for name in filter(None, names):
+    words = "|".join(re.escape(word) for word in FORMAT_WORDS.get(name, [name]))
+    word = re.compile(r"(?<![\w-])(?:" + words + r")(?![\w-])")
+    if not word.search(sentence):
+        fail(f"the format {name!r} of the picture table is not in the page's list: {sentence!r}")
+    if not word.search(table):
+        fail(f"the format {name!r} of the picture table is not in {pictures_doc}'s table")
 
 for message in failures:
     print(f"FAIL [man page]: {message}")
