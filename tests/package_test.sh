@@ -132,12 +132,14 @@ done
 was_installed=$(dpkg-query -W -f='${Status}' quillfen 2>/dev/null | grep -c ' installed$')
 autopkgtest_status=0
 started=$SECONDS
-as_root "" autopkgtest "$changes" -- null \
+# Named from the package folder, as lintian is above: a path with letters beyond ASCII is misread.
+(cd "$out" && as_root "" autopkgtest "$(basename "$changes")" -- null) \
   >"$work/autopkgtest.log" 2>&1 || autopkgtest_status=$?
 # Each test's result, from the summary at the end.
 echo "autopkgtest in $((SECONDS - started)) s:" \
   $(sed -n '/@@@@ summary/,$p' "$work/autopkgtest.log" | grep -aE '^[a-z-]+ +(PASS|FAIL|SKIP)')
-if [ "$was_installed" -eq 0 ]; then
+if [ "$was_installed" -eq 0 ] &&
+  dpkg-query -W -f='${Status}' quillfen 2>/dev/null | grep -q ' installed$'; then
   as_root "" apt-get -o DPkg::Lock::Timeout=900 remove -y -qq quillfen >/dev/null 2>&1 ||
     fail "removing the package that autopkgtest installed"
 fi
