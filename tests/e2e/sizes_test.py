@@ -576,10 +576,6 @@ def check_language():
     # Through a pipe and on a terminal, in English and in Russian: the help, the refusals of the
     # command line and of the resolution, a file that is not a picture, a folder that cannot be
     # read, and the table's headings.
-    unprivileged = []
-    if os.getuid() == 0:
-        unprivileged = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
-        os.chmod(work, 0o755)
     closed = os.path.join(work, "closed")
     os.makedirs(closed, mode=0)
     shutil.copy(os.path.join(pictures, "text.jpg"), work)
@@ -598,7 +594,7 @@ def check_language():
                  (["closed"], 1, [texts["folder not readable"]])]
         for arguments, status, expected in cases:
             what = f"{language}, {' '.join(arguments)}"
-            got, out, err = run(*arguments, env=env, cwd=work, prefix=unprivileged)
+            got, out, err = run(*arguments, env=env, cwd=work, prefix=AS_OWNER)
             expect_eq(f"{what}: status", got, status)
             if expected is None:  # the help, on standard output
                 lines = out.decode().splitlines()
@@ -608,7 +604,7 @@ def check_language():
                 lines = err.splitlines()
                 expect_eq(what, lines, expected)
             check_one_language(f"{what} through a pipe", lines, language, arguments)
-            got, said = on_terminal(arguments, cwd=work, env=env, prefix=unprivileged)
+            got, said = on_terminal(arguments, cwd=work, env=env, prefix=AS_OWNER)
             said_lines = said.decode().split("\r\n")
             expect_eq(f"{what} on a terminal: status", got, status)
             if status == 1:  # the run went ahead: the table's headings come first
