@@ -79,7 +79,11 @@ part "g++ tests" run_tests "$root/build/test"
 CXX=clang++ part "sanitizer build" build_tree "$root/build/sanitize" -DQUILLFEN_SANITIZE=ON \
   -DQUILLFEN_BENCHMARKS=OFF -DQUILLFEN_FUZZ_SECONDS=20 -DQUILLFEN_FUZZ_BACKENDS_SECONDS=10 \
   -DQUILLFEN_FUZZ_PICTURE_SECONDS=15
-part "sanitizer tests" run_tests "$root/build/sanitize" --label-exclude desktop
+# The GoogleTest cases that CTest discovers take no properties from the build's folder, so the
+# libraries' own leaks (tests/sanitizer/lsan.supp) are named here for every test; a test that
+# names its own suppressions keeps them.
+LSAN_OPTIONS="suppressions='$root/tests/sanitizer/lsan.supp':print_suppressions=0" \
+  part "sanitizer tests" run_tests "$root/build/sanitize" --label-exclude desktop
 # The arm64 build (Debian's cross g++), whose tests run the arm64 programs under QEMU.
 part "arm64 build" build_tree "$root/build/arm64" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DQUILLFEN_BENCHMARKS=OFF
