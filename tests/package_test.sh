@@ -133,7 +133,9 @@ was_installed=$(dpkg-query -W -f='${Status}' quillfen 2>/dev/null | grep -c ' in
 autopkgtest_status=0
 started=$SECONDS
 # Named from the package folder, as lintian is above: a path with letters beyond ASCII is misread.
-(cd "$out" && as_root "" autopkgtest "$(basename "$changes")" -- null) \
+# Under the usual umask, whatever the caller's: apt, which autopkgtest runs, reads its lists as
+# an unprivileged user, who could not read what a umask of 077 leaves it.
+(cd "$out" && umask 022 && as_root "" autopkgtest "$(basename "$changes")" -- null) \
   >"$work/autopkgtest.log" 2>&1 || autopkgtest_status=$?
 # Each test's result, from the summary at the end.
 echo "autopkgtest in $((SECONDS - started)) s:" \
