@@ -586,6 +586,12 @@ launched_by_launcher() {
   grep -lzxF "QUILLFEN_TEST_LAUNCHER=$work" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3
 }
 
+some_launched() {
+  mapfile -t launched < <(launched_by_launcher)
+  seen="no process with the launcher's environment"
+  ((${#launched[@]} > 0))
+}
+
 launched_ended() {  # pid
   seen="process $1 still running"
   [ ! -e "/proc/$1" ] || [[ $(<"/proc/$1/stat") =~ ^[0-9]+\ \(.*\)\ Z ]]
@@ -619,11 +625,14 @@ check_open_with() {  # gtk-launch or gio
   # The program keeps the launcher's standard output and error.
   env "${launcher_env[@]}" "${launcher[@]}" >"$stdout_to" 2>"$work/stderr"
   expect_eq "${launcher[*]:0:2}: exit status" "$?" 0
-  # The launcher has started every program it was going to before it ends.
-  mapfile -t launched < <(launched_by_launcher)
-  expect_eq "programs started for the entry" "${#launched[@]}" 1
+  # The launcher has started every program it was going to before it ends, but a program
+  # between two of its start-up's execs shows no environment for that moment: the count is
+  # taken again once the window is up.
+  wait_for "the program the entry started" some_launched
   x_watch program "${launched[0]}"
   wait_for_picture_window
+  mapfile -t launched < <(launched_by_launcher)
+  expect_eq "programs started for the entry" "${#launched[@]}" 1
   expect_eq "the window's process" "$(xprop -id "$window" _NET_WM_PID | awk '{print $3}')" \
     "${launched[0]}"
   # The command installed runs the window's program installed beside the reader modules.
