@@ -44,8 +44,14 @@ part "packages" install_packages
 # as many run at once as there are processors.
 jobs=$(nproc)
 # ccache keeps what a build compiled, so that the next test command compiles only what changed.
+# Its depend mode hashes what the compiler says a file included rather than preprocessing each
+# file once more, which is what it costs when it has nothing yet; the precompiled GoogleTest
+# header is hashed by its file.
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_DEPEND=1 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+fi
 build_tree() {  # build directory, then CMake options
   local build=$1
   shift
@@ -57,6 +63,10 @@ build_tree() {  # build directory, then CMake options
     "${launcher[@]}" "$@" >/dev/null
   cmake --build "$build" --parallel "$jobs"
 }
+# Each tree runs a GoogleTest program's cases as one test, as starting a process costs much under
+# the sanitizers' runtime and the emulator; the trees after the first open the pictures it made.
+each_program_once=(-DQUILLFEN_TEST_EACH_CASE=OFF)
+first_pictures=(-DQUILLFEN_MADE_PICTURES="$root/build/test/pictures")
 run_tests() {  # build directory, then CTest options
   local build=$1
   shift
@@ -65,7 +75,7 @@ run_tests() {  # build directory, then CTest options
 
 # The program as it ships (g++), with every test; its calculator's tests also run computing on
 # integers, as the program does where there is no x87 unit.
-part "g++ build" build_tree "$root/build/test"
+part "g++ build" build_tree "$root/build/test" "${each_program_once[@]}"
 if [ "$quick" == yes ]; then
   part "g++ unit tests" run_tests "$root/build/test" --label-regex unit
   exit 0
@@ -77,16 +87,17 @@ part "g++ tests" run_tests "$root/build/test"
 # "desktop") check its dealings with the desktop and ran above; the window's own code runs here
 # in its in-process tests.
 CXX=clang++ part "sanitizer build" build_tree "$root/build/sanitize" -DQUILLFEN_SANITIZE=ON \
+  "${each_program_once[@]}" "${first_pictures[@]}" \
   -DQUILLFEN_BENCHMARKS=OFF -DQUILLFEN_FUZZ_SECONDS=20 -DQUILLFEN_FUZZ_BACKENDS_SECONDS=10 \
   -DQUILLFEN_FUZZ_PICTURE_SECONDS=15
-# The GoogleTest cases that CTest discovers take no properties from the build's folder, so the
-# libraries' own leaks (tests/sanitizer/lsan.supp) are named here for every test; a test that
-# names its own suppressions keeps them.
+# The libraries' own leaks (tests/sanitizer/lsan.supp) are named here for every test, those of a
+# build folder of one's own included; a test that names its own suppressions keeps them.
 LSAN_OPTIONS="suppressions='$root/tests/sanitizer/lsan.supp':print_suppressions=0" \
   part "sanitizer tests" run_tests "$root/build/sanitize" --label-exclude desktop
 # The arm64 build (Debian's cross g++), whose tests run the arm64 programs under QEMU.
 part "arm64 build" build_tree "$root/build/arm64" \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DQUILLFEN_BENCHMARKS=OFF
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DQUILLFEN_BENCHMARKS=OFF \
+  "${each_program_once[@]}" "${first_pictures[@]}"
 part "arm64 tests" run_tests "$root/build/arm64"
 # The Debian source and binary packages: lintian, their contents, and the autopkgtests against
 # the package installed here.

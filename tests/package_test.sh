@@ -10,7 +10,8 @@ set -uo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 source "$root/scripts/deps.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+again_pid=
+trap '[ -z "$again_pid" ] || kill -- -"$again_pid" 2>/dev/null; wait; rm -rf "$work"' EXIT
 app_id=org.quillfen.Quillfen
 arch=$(dpkg --print-architecture)
 out="$root/build/package"
@@ -71,6 +72,26 @@ deb="$out/quillfen_${version}_$arch.deb"
 [ -f "$changes" ] && [ -f "$deb" ] && [ -f "$out/quillfen_$version.dsc" ] ||
   fail "no source and binary package in $out: $(ls "$out")"
 
+# Reproducible: the binary packages built again from another copy of the source, at another
+# path and a later time, under another umask, time zone and locale and with one job, are the
+# same bytes (the source's commit time, SOURCE_DATE_EPOCH, being the same). This copy keeps the
+# working tree's file times, older than the commit where a file has not changed since the
+# checkout; package.sh's copy has the time of copying. It builds while the checks below run.
+again="$work/elsewhere/deeper/quillfen-$version"
+mkdir -p "$again"
+set -m # (the build in a process group of its own, which the end of this script can stop)
+(
+  umask 077
+  cd "$root" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ ! -e "$file" ] || printf '%s\0' "$file"; done |
+    tar --null --no-recursion -cf - --files-from=- | tar -xf - -C "$again"
+  cd "$again" &&
+    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct) DEB_BUILD_OPTIONS="nocheck parallel=1" \
+      TZ=Pacific/Kiritimati LC_ALL=ru_RU.UTF-8 dpkg-buildpackage -us -uc -b -Pnocheck
+) >"$work/again.log" 2>&1 &
+again_pid=$!
+set +m
+
 # lintian on the .changes checks each file it lists: the source package and the .debs.
 # It is named from the package folder: lintian misreads a path with letters beyond ASCII (a
 # Cyrillic folder) and finds none of the files the .changes lists.
@@ -107,27 +128,6 @@ done
 dpkg-deb -x "$deb" "$work/extracted"
 grep -rlF -e "$root" -e "$out" "$work/extracted" && fail "build paths in the package"
 
-# Reproducible: the binary packages built again from another copy of the source, at another
-# path and a later time, under another umask, time zone and locale and with one job, are the
-# same bytes (the source's commit time, SOURCE_DATE_EPOCH, being the same). This copy keeps the
-# working tree's file times, older than the commit where a file has not changed since the
-# checkout; package.sh's copy has the time of copying.
-again="$work/elsewhere/deeper/quillfen-$version"
-mkdir -p "$again"
-(
-  umask 077
-  cd "$root" && git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do [ ! -e "$file" ] || printf '%s\0' "$file"; done |
-    tar --null --no-recursion -cf - --files-from=- | tar -xf - -C "$again"
-  cd "$again" &&
-    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct) DEB_BUILD_OPTIONS="nocheck parallel=1" \
-      TZ=Pacific/Kiritimati LC_ALL=ru_RU.UTF-8 dpkg-buildpackage -us -uc -b -Pnocheck
-) >"$work/again.log" 2>&1 || fail "the second build: $(tail -n 20 "$work/again.log")"
-for package in quillfen quillfen-dbgsym; do
-  cmp "$out/${package}_${version}_$arch.deb" "$work/elsewhere/deeper/${package}_${version}_$arch.deb" ||
-    fail "$package's package differs between two builds"
-done
-
 # The autopkgtests, on the source package unpacked from the .dsc and the .deb installed here.
 was_installed=$(dpkg-query -W -f='${Status}' quillfen 2>/dev/null | grep -c ' installed$')
 autopkgtest_status=0
@@ -146,4 +146,11 @@ if [ "$was_installed" -eq 0 ] &&
     fail "removing the package that autopkgtest installed"
 fi
 [ "$autopkgtest_status" -eq 0 ] || fail "autopkgtest (status $autopkgtest_status): $(tail -n 40 "$work/autopkgtest.log")"
+
+wait "$again_pid" || fail "the second build: $(tail -n 20 "$work/again.log")"
+again_pid=
+for package in quillfen quillfen-dbgsym; do
+  cmp "$out/${package}_${version}_$arch.deb" "$work/elsewhere/deeper/${package}_${version}_$arch.deb" ||
+    fail "$package's package differs between two builds"
+done
 echo "ok [package]"
