@@ -65,9 +65,23 @@ launch_program() {  # [NAME=VALUE]... for the program's environment
 # Waits for the program to end, and leaves its status in `exit_status`.
 wait_for_end() {
   x_unwatch program
-  wait_for "the program to end" process_ended "$program_pid"
+  wait_for "the program to end" program_ended
   wait "$program_pid"
   exit_status=$?
+}
+
+# Still running, it says where it waits and what the X server has of its main window.
+program_ended() {
+  process_ended "$program_pid" && return 0
+  local where active="" info=""
+  where="$(grep -m 1 '^State:' "/proc/$program_pid/status" 2>/dev/null), in $(
+    cat "/proc/$program_pid/wchan" 2>/dev/null)"
+  if [ -n "${DISPLAY:-}" ]; then
+    active=$(xprop -root -notype _NET_ACTIVE_WINDOW 2>&1)
+    [ -n "${window:-}" ] && info=$(xwininfo -id "$window" 2>&1 | grep -m 1 -E 'Map State|error')
+  fi
+  seen="process $program_pid still running ($where); window ${window:-unknown}: ${info:-?}; root $active"
+  return 1
 }
 
 wait_for_exit() {  # expected status
