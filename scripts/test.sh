@@ -90,10 +90,7 @@ CXX=clang++ part "sanitizer build" build_tree "$root/build/sanitize" -DQUILLFEN_
   "${each_program_once[@]}" "${first_pictures[@]}" \
   -DQUILLFEN_BENCHMARKS=OFF -DQUILLFEN_FUZZ_SECONDS=20 -DQUILLFEN_FUZZ_BACKENDS_SECONDS=10 \
   -DQUILLFEN_FUZZ_PICTURE_SECONDS=15
-# The libraries' own leaks (tests/sanitizer/lsan.supp) are named here for every test, those of a
-# build folder of one's own included; a test that names its own suppressions keeps them.
-LSAN_OPTIONS="suppressions='$root/tests/sanitizer/lsan.supp':print_suppressions=0" \
-  part "sanitizer tests" run_tests "$root/build/sanitize" --label-exclude desktop
+part "sanitizer tests" run_tests "$root/build/sanitize" --label-exclude desktop
 # The arm64 build (Debian's cross g++), whose tests run the arm64 programs under QEMU.
 part "arm64 build" build_tree "$root/build/arm64" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DQUILLFEN_BENCHMARKS=OFF \
