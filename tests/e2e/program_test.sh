@@ -223,6 +223,10 @@ check_close() {
   x_start_server 1366x768
   x_start_window_manager
   start_program
+  # Closed as a user closes the window once it takes keys: a Tab has reached its width field.
+  # (Sent as soon as the window manager made the window active, alt+F4 was now and then lost on
+  # a loaded machine, the program then idle with its window shown.)
+  expect_field_after_tabs "the width field" 1 2048
   xdotool key --clearmodifiers alt+F4
   wait_for_exit 0
   expect_stderr_only
