@@ -94,14 +94,14 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif
 # What building the Debian package needs on top (scripts/package.sh): dpkg-buildpackage and
 # debhelper, and build-essential, which dpkg-buildpackage checks for.
 PACKAGING_PACKAGES=(build-essential debhelper dpkg-dev)
-# What the unit tests need on top (scripts/test.sh --quick): Ninja and ccache, the test and
+# What the unit tests need on top (scripts/test.sh --quick): Ninja, the test and
 # benchmark libraries, ImageMagick for the pictures the tests make, libtiff's tiffcp for the
 # BigTIFF ones, Python and the Russian locale for the number texts and the terminal mode, with the
 # C library's Russian messages (libc-l10n) that the terminal mode's Russian lines quote, the
 # picture loaders that the package recommends and the SVG loader, and the references for the
 # pictures' sizes: LibRaw's raw-identify for raw files, librsvg's rsvg-convert for SVG, exiftool.
 # The package build's own tests need the same (Build-Depends <!nocheck>).
-UNIT_TEST_PACKAGES=(ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev imagemagick
+UNIT_TEST_PACKAGES=(ninja-build libgtest-dev libgmock-dev libbenchmark-dev imagemagick
   libtiff-tools python3 locales-all libc-l10n webp-pixbuf-loader librsvg2-common libraw-bin
   librsvg2-bin libimage-exiftool-perl)
 # What the other tests need on top: an X server with a window manager and its tools, the

@@ -43,15 +43,10 @@ part "packages" install_packages
 # Many tests wait on an X server, a window manager or a dialog more than they compute, so twice
 # as many run at once as there are processors.
 jobs=$(nproc)
-# ccache keeps what a build compiled, so that the next test command compiles only what changed.
-# Its depend mode hashes what the compiler says a file included rather than preprocessing each
-# file once more, which is what it costs when it has nothing yet; the precompiled GoogleTest
-# header is hashed by its file.
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_DEPEND=1 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-fi
+# Each tree keeps its build folder, so that the next test command compiles only what changed.
+# (A compiler cache would add a quarter to every build of a fresh clone and share nothing between
+# the trees, whose compilers and flags all differ: a folder that a former test command set up with
+# one is set up without.)
 build_tree() {  # build directory, then CMake options
   local build=$1
   shift
@@ -60,7 +55,7 @@ build_tree() {  # build directory, then CMake options
     rm -rf "$build"
   fi
   cmake -S "$root" -B "$build" -G Ninja -DQUILLFEN_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "${launcher[@]}" "$@" >/dev/null
+    -DCMAKE_CXX_COMPILER_LAUNCHER= "$@" >/dev/null
   cmake --build "$build" --parallel "$jobs"
 }
 # Each tree runs a GoogleTest program's cases as one test, as starting a process costs much under
