@@ -47,10 +47,14 @@ x_tied=(setpriv --pdeathsig TERM --)
 # process tree), which waits for this script to end, however it ends, and then removes what only
 # the script could have removed.
 x_guard() {  # script's process id, work folder
-  local display socket stat
+  local display socket stat pause
   # Not a child: polled (the kernel's own record, read without starting a process), a zombie
-  # counting as ended.
-  while read -r stat 2>/dev/null <"/proc/$1/stat" && [[ ${stat##*) } != Z* ]]; do sleep 0.5; done
+  # counting as ended; between two looks, a read with a time limit from a pipe that nothing
+  # writes to.
+  exec {pause}<> <(:)
+  while read -r stat 2>/dev/null <"/proc/$1/stat" && [[ ${stat##*) } != Z* ]]; do
+    read -rt 0.5 -u "$pause" _
+  done
   display=$(cat "$2/x_display" 2>/dev/null)
   rm -rf "$2"
   [[ $display =~ ^[0-9]+$ ]] || return 0
@@ -63,7 +67,15 @@ x_guard() {  # script's process id, work folder
 setsid --fork bash -c "$(declare -f x_guard); x_guard \"\$@\"" x_guard "$$" "$work" \
   </dev/null >/dev/null 2>&1
 
-x_now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+# Every wait polls, and a test waits most of its time: its rounds start no process they can do
+# without, as starting one costs a few milliseconds of processor time.
+# A pause: a read, with a time limit, from a named pipe that nothing writes to (opened for the
+# read alone, so that nothing the session starts inherits it).
+mkfifo "$work/x_pause"
+x_pause() {  # seconds
+  read -rt "$1" _ <>"$work/x_pause"
+  return 0
+}
 
 # A process whose end, while the session waits, is a failure: a name to say, and its id.
 x_watch() {  # name, pid
@@ -105,16 +117,17 @@ x_check_alive() {  # while doing what
 wait_for() {  # what, check command...
   local what=$1
   shift
-  local deadline=$(($(x_now_us) + x_wait_limit * 1000000))
+  # (Microseconds; the point that the locale may put in the time is dropped.)
+  local deadline=$((${EPOCHREALTIME//[!0-9]/} + x_wait_limit * 1000000))
   seen=""
   until "$@"; do
     x_check_alive "while waiting for $what"
-    if (($(x_now_us) > deadline)); then
+    if ((${EPOCHREALTIME//[!0-9]/} > deadline)); then
       fail "waited $x_wait_limit s for $what; last saw: ${seen:-nothing}$(
         printf '\n'
         x_session_logs)"
     fi
-    sleep 0.05
+    x_pause 0.05
   done
 }
 
@@ -139,13 +152,10 @@ x_start_server() {  # WIDTHxHEIGHT
 
 # The server writes the number and a newline once it takes connections.
 x_display_number_written() {
-  local text
-  text=$(
-    cat "$work/x_display"
-    echo .
-  )
-  seen="'${text%.}' in the display file"
-  [[ $text =~ ^[0-9]+$'\n'\.$ ]]
+  local text=""
+  IFS= read -r -d '' text <"$work/x_display"
+  seen="'$text' in the display file"
+  [[ $text =~ ^[0-9]+$'\n'$ ]]
 }
 
 # Starts openbox and returns once it manages the screen: the root window names its check window,
@@ -179,23 +189,26 @@ x_window_manager_ready() {
 }
 
 # The windows whose title is exactly the given one, all or only the viewable ones, as decimal
-# ids. (The tree names each window by its title, in the locale's encoding.)
+# ids into the array `x_named`. (The tree names each window by its title, in the locale's
+# encoding, after its id.)
 x_windows_named() {  # title, [viewable]
-  local tree id info
+  local tree line id info
+  x_named=()
   tree=$(LC_ALL=C.UTF-8 xwininfo -root -tree)
-  for id in $(grep -F "\"$1\": (" <<<"$tree" | awk '{print $1}'); do
+  while IFS=' ' read -r id line; do
+    [[ $line == "\"$1\": ("* ]] || continue
     if [ "${2:-}" == viewable ]; then
       info=$(xwininfo -id "$id" 2>/dev/null)
       [[ $info == *'Map State: IsViewable'* ]] || continue
     fi
-    echo $((id))
-  done
-  return 0
+    x_named+=($((id)))
+  done <<<"$tree"
 }
 
 # The mapped window with the given title, into `x_found`.
 x_find_window() {  # title
-  x_found=$(x_windows_named "$1" viewable | head -n 1)
+  x_windows_named "$1" viewable
+  x_found=${x_named[0]:-}
   seen="no viewable window named '$1'"
   [ -n "$x_found" ]
 }
@@ -238,17 +251,17 @@ x_window_gone() {  # window
   if ! info=$(xwininfo -id "$1" 2>&1); then
     return 0  # destroyed
   fi
-  seen="window $1 $(grep -o 'Map State: .*' <<<"$info")"
-  ! grep -q 'Map State: IsViewable' <<<"$info"
+  [[ $info =~ Map\ State:\ [A-Za-z]* ]]
+  seen="window $1 ${BASH_REMATCH[0]}"
+  [[ $info != *'Map State: IsViewable'* ]]
 }
 
 # No window of this title exists, mapped or not. Asked after the program has answered a later
 # request, this covers every window that its earlier events made.
 x_no_window_named() {  # title
-  local found
-  found=$(x_windows_named "$1")
-  seen="window(s) $(tr '\n' ' ' <<<"$found")"
-  [ -z "$found" ]
+  x_windows_named "$1"
+  seen="window(s) ${x_named[*]}"
+  ((${#x_named[@]} == 0))
 }
 
 # The text a selection (primary or clipboard) holds is the expected one. The owner answers in
@@ -256,7 +269,8 @@ x_no_window_named() {  # title
 x_selection_is() {  # selection, expected text
   local text
   text=$(timeout 10 xclip -o -selection "$1" 2>/dev/null)
-  seen="'${text:0:200}'$( ((${#text} > 200)) && echo "... (${#text} characters)")"
+  seen="'${text:0:200}'"
+  ((${#text} <= 200)) || seen+="... (${#text} characters)"
   [ "$text" == "$2" ]
 }
 
