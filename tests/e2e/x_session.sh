@@ -141,7 +141,9 @@ process_ended() {  # pid
 # Starts Xvfb with one screen of the given size and points DISPLAY at it.
 x_start_server() {  # WIDTHxHEIGHT
   # -noreset: the server stays as it is when its last client leaves (the check tools come and go
-  # before the program connects).
+  # before the program connects). The display file is emptied first: a script that starts a
+  # second session must not read the first server's number from it.
+  : >"$work/x_display"
   "${x_tied[@]}" Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$work/x_display" \
     >"$work/Xvfb.log" 2>&1 &
   x_server_pid=$!
