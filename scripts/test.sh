@@ -44,9 +44,9 @@ part "packages" install_packages
 # as many run at once as there are processors.
 jobs=$(nproc)
 # Each tree keeps its build folder, so that the next test command compiles only what changed.
-# (A compiler cache would add a quarter to every build of a fresh clone and share nothing between
-# the trees, whose compilers and flags all differ: a folder that a former test command set up with
-# one is set up without.)
+# (A compiler cache would only slow the builds of a fresh clone, as the trees' compilers and flags
+# all differ and it would share nothing between them: a folder that a former test command set up
+# with one is set up without.)
 build_tree() {  # build directory, then CMake options
   local build=$1
   shift
