@@ -47,13 +47,11 @@ x_tied=(setpriv --pdeathsig TERM --)
 # process tree), which waits for this script to end, however it ends, and then removes what only
 # the script could have removed.
 x_guard() {  # script's process id, work folder
-  local display socket stat pause
+  local display socket stat
   # Not a child: polled (the kernel's own record, read without starting a process), a zombie
-  # counting as ended; between two looks, a read with a time limit from a pipe that nothing
-  # writes to.
-  exec {pause}<> <(:)
+  # counting as ended, with the script's pause between two looks.
   while read -r stat 2>/dev/null <"/proc/$1/stat" && [[ ${stat##*) } != Z* ]]; do
-    read -rt 0.5 -u "$pause" _
+    read -rt 0.5 _ <>"$2/x_pause"
   done
   display=$(cat "$2/x_display" 2>/dev/null)
   rm -rf "$2"
@@ -64,8 +62,6 @@ x_guard() {  # script's process id, work folder
   socket=/tmp/.X11-unix/X$display
   grep -q " $socket\$" /proc/net/unix || rm -f "$socket"
 }
-setsid --fork bash -c "$(declare -f x_guard); x_guard \"\$@\"" x_guard "$$" "$work" \
-  </dev/null >/dev/null 2>&1
 
 # Every wait polls, and a test waits most of its time: its rounds start no process they can do
 # without, as starting one costs a few milliseconds of processor time.
@@ -76,6 +72,9 @@ x_pause() {  # seconds
   read -rt "$1" _ <>"$work/x_pause"
   return 0
 }
+
+setsid --fork bash -c "$(declare -f x_guard); x_guard \"\$@\"" x_guard "$$" "$work" \
+  </dev/null >/dev/null 2>&1
 
 # A process whose end, while the session waits, is a failure: a name to say, and its id.
 x_watch() {  # name, pid
