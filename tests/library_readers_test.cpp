@@ -20,6 +20,7 @@
 
 #include "picture/picture_size.h"
 #include "picture/reader_module.h"
+#include "tests/test_pictures.h"
 
 namespace quillfen_test {
 namespace {
@@ -28,56 +29,45 @@ using picture::Failure;
 using picture::Size;
 using picture::SizeOrFailure;
 
-std::string Pictures() {
-  const char* folder = std::getenv("QUILLFEN_PICTURES");
-  return folder != nullptr ? folder : "";
-}
-
-std::string PathOf(const std::string& name) { return Pictures() + "/" + name; }
-
-std::string Describe(const SizeOrFailure& result) {
-  if (const Size* size = std::get_if<Size>(&result)) {
-    return std::to_string(size->width) + "x" + std::to_string(size->height);
-  }
-  return "failure " + std::to_string(static_cast<int>(std::get<Failure>(result)));
-}
+std::string PathOf(const std::string& name) { return PicturesFolder() + "/" + name; }
 
 SizeOrFailure Read(const std::string& name, GCancellable* cancellable = nullptr) {
   return picture::ReadSize(picture::LocationOfArgument(PathOf(name)), cancellable);
 }
 
-struct Case {
+struct LibraryCase {
   const char* name;
   SizeOrFailure expected;
   const char* why;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LibraryCase& c, std::ostream* out) { *out << c.name; }
 
-class LibraryRead : public ::testing::TestWithParam<Case> {};
+class LibraryRead : public ::testing::TestWithParam<LibraryCase> {};
 
 TEST_P(LibraryRead, GivesTheSizeAsShown) {
-  ASSERT_FALSE(Pictures().empty()) << "QUILLFEN_PICTURES is not set";
+  ASSERT_FALSE(PicturesFolder().empty()) << "QUILLFEN_PICTURES is not set";
   EXPECT_EQ(Describe(Read(GetParam().name)), Describe(GetParam().expected)) << GetParam().why;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     HeifAndRaw, LibraryRead,
     ::testing::Values(
-        Case{"stored-64x48.heic", Size{64, 48}, "as stored"},
-        Case{"irot-6.heic", Size{48, 64}, "the container turns it a quarter"},
-        Case{"exif-6.heic", Size{64, 48}, "an EXIF orientation in a HEIF is not applied"},
-        Case{"irot-6-exif-6.heic", Size{48, 64}, "turned once, by the container, not twice"},
-        Case{"stored-64x48.avif", Size{64, 48}, "as stored"},
-        Case{"irot-8.avif", Size{48, 64}, "the container turns it a quarter"},
-        Case{"truncated.heic", Failure::kDamagedHeader, "cut short in its header"},
-        Case{"preview-first.dng", Size{96, 64}, "the raw picture's size, not the preview's 32x24"},
-        Case{"preview-first-orientation-6.dng", Size{64, 96}, "the raw picture, turned"},
-        Case{"truncated.dng", Failure::kDamagedHeader, "its raw directory is cut off"},
-        Case{"stored-64x48.jxl", Size{64, 48}, "a bare codestream, as stored"},
-        Case{"orientation-6.jxl", Size{48, 64}, "in its container, turned a quarter"},
-        Case{"truncated.jxl", Failure::kDamagedHeader, "cut short in its header"},
-        Case{"bad-fields.jxl", Failure::kDamagedHeader, "its header's fields out of range"}),
+        LibraryCase{"stored-64x48.heic", Size{64, 48}, "as stored"},
+        LibraryCase{"irot-6.heic", Size{48, 64}, "the container turns it a quarter"},
+        LibraryCase{"exif-6.heic", Size{64, 48}, "an EXIF orientation in a HEIF is not applied"},
+        LibraryCase{"irot-6-exif-6.heic", Size{48, 64}, "turned once, by the container, not twice"},
+        LibraryCase{"stored-64x48.avif", Size{64, 48}, "as stored"},
+        LibraryCase{"irot-8.avif", Size{48, 64}, "the container turns it a quarter"},
+        LibraryCase{"truncated.heic", Failure::kDamagedHeader, "cut short in its header"},
+        LibraryCase{"preview-first.dng", Size{96, 64},
+                    "the raw picture's size, not the preview's 32x24"},
+        LibraryCase{"preview-first-orientation-6.dng", Size{64, 96}, "the raw picture, turned"},
+        LibraryCase{"truncated.dng", Failure::kDamagedHeader, "its raw directory is cut off"},
+        LibraryCase{"stored-64x48.jxl", Size{64, 48}, "a bare codestream, as stored"},
+        LibraryCase{"orientation-6.jxl", Size{48, 64}, "in its container, turned a quarter"},
+        LibraryCase{"truncated.jxl", Failure::kDamagedHeader, "cut short in its header"},
+        LibraryCase{"bad-fields.jxl", Failure::kDamagedHeader, "its header's fields out of range"}),
     [](const auto& param_info) {
       std::string name = param_info.param.name;
       for (char& c : name) {

@@ -18,6 +18,7 @@
 #include "picture/library_messages.h"
 #include "picture/open_file.h"
 #include "picture/picture_size.h"
+#include "tests/test_pictures.h"
 #include "tests/without_file_rights.h"
 
 namespace quillfen_test {
@@ -41,13 +42,8 @@ class CriticalsAreFatal : public ::testing::Environment {
 ::testing::Environment* const kCriticalsAreFatal =
     ::testing::AddGlobalTestEnvironment(new CriticalsAreFatal);
 
-std::string Pictures() {
-  const char* folder = std::getenv("QUILLFEN_PICTURES");
-  return folder != nullptr ? folder : "";
-}
-
 Location Local(const std::string& name) {
-  return picture::LocationOfArgument(Pictures() + "/" + name);
+  return picture::LocationOfArgument(PicturesFolder() + "/" + name);
 }
 
 struct Case {
@@ -57,17 +53,10 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-std::string Describe(const SizeOrFailure& result) {
-  if (const Size* size = std::get_if<Size>(&result)) {
-    return std::to_string(size->width) + "x" + std::to_string(size->height);
-  }
-  return "failure " + std::to_string(static_cast<int>(std::get<Failure>(result)));
-}
-
 class PictureFile : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PictureFile, GivesItsSizeAsShownOrWhyNot) {
-  ASSERT_FALSE(Pictures().empty()) << "QUILLFEN_PICTURES is not set";
+  ASSERT_FALSE(PicturesFolder().empty()) << "QUILLFEN_PICTURES is not set";
   EXPECT_EQ(Describe(picture::ReadSize(Local(GetParam().name))), Describe(GetParam().expected));
 }
 
@@ -156,7 +145,7 @@ void PrintTo(const ToolCase& c, std::ostream* out) { *out << c.name; }
 
 // The tool's answer as Describe writes a size; empty when the tool is not there or refuses.
 std::string ToolSays(const ToolCase& c) {
-  const std::string path = Pictures() + "/" + c.name;
+  const std::string path = PicturesFolder() + "/" + c.name;
   const std::string command =
       c.tool == Tool::kExiftool
           ? "exiftool -n -s3 -ImageWidth -ImageHeight -Orientation '" + path + "' 2>/dev/null"
@@ -176,7 +165,7 @@ std::string ToolSays(const ToolCase& c) {
 class PictureFileAgainstTool : public ::testing::TestWithParam<ToolCase> {};
 
 TEST_P(PictureFileAgainstTool, GivesWhatTheToolSays) {
-  ASSERT_FALSE(Pictures().empty()) << "QUILLFEN_PICTURES is not set";
+  ASSERT_FALSE(PicturesFolder().empty()) << "QUILLFEN_PICTURES is not set";
   const std::string reference = ToolSays(GetParam());
   if (reference.empty()) GTEST_SKIP() << "the tool is not installed or does not read the file";
   EXPECT_EQ(Describe(picture::ReadSize(Local(GetParam().name))), reference);
@@ -234,7 +223,7 @@ TEST(JpegWalk, ReadsTheFileABoundedNumberOfTimes) {
 }
 
 TEST(PictureFilePermission, AFileThatMayNotBeReadSaysSo) {
-  ASSERT_FALSE(Pictures().empty()) << "QUILLFEN_PICTURES is not set";
+  ASSERT_FALSE(PicturesFolder().empty()) << "QUILLFEN_PICTURES is not set";
   const WithoutOverridingFilePermissions reading_as_owner;
   EXPECT_EQ(Describe(picture::ReadSize(Local("unreadable.jpg"))), Describe(Failure::kNoPermission));
 }

@@ -9,18 +9,14 @@
 
 #include "tests/dialog_responder.h"
 #include "tests/main_loop.h"
+#include "tests/test_pictures.h"
 #include "tests/window_fixture.h"
 
 namespace quillfen_test {
 namespace {
 
-std::string Pictures() {
-  const char* folder = std::getenv("QUILLFEN_PICTURES");
-  return folder != nullptr ? folder : "";
-}
-
 std::string UriOf(const std::string& name) {
-  gchar* uri = g_filename_to_uri((Pictures() + "/" + name).c_str(), nullptr, nullptr);
+  gchar* uri = g_filename_to_uri((PicturesFolder() + "/" + name).c_str(), nullptr, nullptr);
   std::string result = uri;
   g_free(uri);
   return result;
@@ -29,7 +25,7 @@ std::string UriOf(const std::string& name) {
 class PictureDrop : public WindowTest {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(Pictures().empty()) << "QUILLFEN_PICTURES is not set";
+    ASSERT_FALSE(PicturesFolder().empty()) << "QUILLFEN_PICTURES is not set";
     WindowTest::SetUp();
   }
 
@@ -175,22 +171,23 @@ INSTANTIATE_TEST_SUITE_P(
     Files, PictureDropOfNoPicture,
     ::testing::Values(
         NoPicture{"text", UriOf("text.jpg"),
-                  Pictures() + "/text.jpg\n\nЭто не изображение, или изображение в формате, "
-                               "который не удаётся прочитать."},
+                  PicturesFolder() + "/text.jpg\n\nЭто не изображение, или изображение в формате, "
+                                     "который не удаётся прочитать."},
         NoPicture{"missing, with markup in its name", UriOf("<b>missing</b> & co.jpg"),
-                  Pictures() + "/<b>missing</b> & co.jpg\n\nТакого файла нет."},
+                  PicturesFolder() + "/<b>missing</b> & co.jpg\n\nТакого файла нет."},
         NoPicture{"missing, with bytes that are not UTF-8", UriOf("missing \xff.jpg"),
-                  Pictures() + "/missing \uFFFD.jpg\n\nТакого файла нет."},
+                  PicturesFolder() + "/missing \uFFFD.jpg\n\nТакого файла нет."},
         NoPicture{"truncated", UriOf("truncated.jpg"),
-                  Pictures() + "/truncated.jpg\n\nЗаголовок изображения повреждён: файл "
-                               "испорчен или записан не до конца."},
+                  PicturesFolder() + "/truncated.jpg\n\nЗаголовок изображения повреждён: файл "
+                                     "испорчен или записан не до конца."},
         NoPicture{"remote", "https://example.invalid/photo.jpg",
                   "https://example.invalid/photo.jpg\n\nЭто не файл этого компьютера: "
                   "открываются только локальные файлы."},
         NoPicture{"malformed", "file:///tmp/photo.jpg#top",
                   "file:///tmp/photo.jpg#top\n\nАдрес файла записан с ошибкой."},
-        NoPicture{"right-to-left name", UriOf("\u05D0\u05D1.jpg"),
-                  "\u200E\u2068" + Pictures() + "/\u05D0\u05D1.jpg\u2069\n\nТакого файла нет."}));
+        NoPicture{
+            "right-to-left name", UriOf("\u05D0\u05D1.jpg"),
+            "\u200E\u2068" + PicturesFolder() + "/\u05D0\u05D1.jpg\u2069\n\nТакого файла нет."}));
 
 }  // namespace
 }  // namespace quillfen_test

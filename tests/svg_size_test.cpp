@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "picture/picture_size.h"
+#include "tests/test_pictures.h"
 
 namespace quillfen_test {
 namespace {
@@ -24,13 +25,6 @@ namespace {
 using picture::Failure;
 using picture::Size;
 using picture::SizeOrFailure;
-
-std::string Describe(const SizeOrFailure& result) {
-  if (const Size* size = std::get_if<Size>(&result)) {
-    return std::to_string(size->width) + "x" + std::to_string(size->height);
-  }
-  return "failure " + std::to_string(static_cast<int>(std::get<Failure>(result)));
-}
 
 std::string Svg(const std::string& attributes) {
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + attributes + "/>";
