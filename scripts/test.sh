@@ -46,7 +46,10 @@ jobs=$(nproc)
 # Each tree keeps its build folder, so that the next test command compiles only what changed.
 # (A compiler cache would only slow the builds of a fresh clone, as the trees' compilers and flags
 # all differ and it would share nothing between them: a folder that a former test command set up
-# with one is set up without.)
+# with one is set up without.) Each target's files are compiled together (a unity build), as the
+# package is: every file includes much the same standard and GTK headers, which then are read
+# once per target instead of once per file. The program's own build (scripts/run.sh) compiles
+# each file alone, which keeps every file's includes complete.
 build_tree() {  # build directory, then CMake options
   local build=$1
   shift
@@ -55,7 +58,7 @@ build_tree() {  # build directory, then CMake options
     rm -rf "$build"
   fi
   cmake -S "$root" -B "$build" -G Ninja -DQUILLFEN_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER_LAUNCHER= "$@" >/dev/null
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_CXX_COMPILER_LAUNCHER= "$@" >/dev/null
   cmake --build "$build" --parallel "$jobs"
 }
 # Each tree runs a GoogleTest program's cases as one test, as starting a process costs much under
