@@ -92,11 +92,12 @@ set -m # (the build in a process group of its own, which the end of this script 
 again_pid=$!
 set +m
 
-# lintian on the .changes checks each file it lists: the source package and the .debs.
+# lintian on the .changes checks each file it lists: the source package and the .debs. It runs
+# while the checks below do, and says what it found after them.
 # It is named from the package folder: lintian misreads a path with letters beyond ASCII (a
 # Cyrillic folder) and finds none of the files the .changes lists.
-(cd "$out" && lintian --fail-on error,warning "$(basename "$changes")") >"$work/lintian" 2>&1 ||
-  fail "lintian: $(cat "$work/lintian")"
+(cd "$out" && lintian --fail-on error,warning "$(basename "$changes")") >"$work/lintian" 2>&1 &
+lintian_pid=$!
 
 depends=$(dpkg-deb -f "$deb" Depends)
 # libheif, LibRaw, libjxl and librsvg from the reader modules.
@@ -147,6 +148,7 @@ if [ "$was_installed" -eq 0 ] &&
 fi
 [ "$autopkgtest_status" -eq 0 ] || fail "autopkgtest (status $autopkgtest_status): $(tail -n 40 "$work/autopkgtest.log")"
 
+wait "$lintian_pid" || fail "lintian: $(cat "$work/lintian")"
 wait "$again_pid" || fail "the second build: $(tail -n 20 "$work/again.log")"
 again_pid=
 for package in quillfen quillfen-dbgsym; do
