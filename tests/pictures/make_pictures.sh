@@ -220,18 +220,30 @@ convert gradient.png psb:picture.psb
 convert gradient.png -colorspace CMYK cmyk.psd
 convert gradient.png \( gradient.png -negate \) layered.psd
 convert -size 64x40 xc:red indexed.psd
-# And as GIMP exports it, where GIMP is installed (its batch mode, with a configuration folder of
-# its own that is thrown away).
+# And as GIMP exports it, where GIMP is installed: its batch mode, with a configuration folder of
+# its own that is thrown away. A new configuration has GIMP start every plug-in it finds, to ask
+# what each offers; this one points it at the two it uses, the Script-Fu batch interpreter and
+# the PSD exporter, where Debian puts them. GIMP runs while the rest are made.
+gimp_pid=
 if command -v gimp >/dev/null 2>&1; then
   gimp_home=$(mktemp -d)
-  XDG_CONFIG_HOME=$gimp_home XDG_CACHE_HOME=$gimp_home gimp -i -n --no-data --no-fonts -b "
-    (let* ((image (car (gimp-image-new 64 40 RGB)))
-           (layer (car (gimp-layer-new image 64 40 RGB-IMAGE \"a\" 100 LAYER-MODE-NORMAL))))
-      (gimp-image-insert-layer image layer 0 0)
-      (gimp-drawable-fill layer FILL-WHITE)
-      (file-psd-save RUN-NONINTERACTIVE image layer \"$PWD/gimp.psd\" \"gimp.psd\" 0 0))" \
-    -b '(gimp-quit 0)' >/dev/null 2>&1 || true
-  rm -rf "$gimp_home"
+  gimp_plug_ins=/usr/lib/gimp/2.0/plug-ins
+  if [ -x "$gimp_plug_ins/script-fu/script-fu" ] && [ -x "$gimp_plug_ins/file-psd/file-psd" ]; then
+    mkdir -p "$gimp_home/plug-ins" "$gimp_home/GIMP/2.10"
+    ln -s "$gimp_plug_ins/script-fu" "$gimp_plug_ins/file-psd" "$gimp_home/plug-ins"
+    printf '(plug-in-path "%s/plug-ins")\n' "$gimp_home" >"$gimp_home/GIMP/2.10/gimprc"
+  fi
+  {
+    XDG_CONFIG_HOME=$gimp_home XDG_CACHE_HOME=$gimp_home gimp -i -n --no-data --no-fonts -b "
+      (let* ((image (car (gimp-image-new 64 40 RGB)))
+             (layer (car (gimp-layer-new image 64 40 RGB-IMAGE \"a\" 100 LAYER-MODE-NORMAL))))
+        (gimp-image-insert-layer image layer 0 0)
+        (gimp-drawable-fill layer FILL-WHITE)
+        (file-psd-save RUN-NONINTERACTIVE image layer \"$PWD/gimp.psd\" \"gimp.psd\" 0 0))" \
+      -b '(gimp-quit 0)' >/dev/null 2>&1 || true
+    rm -rf "$gimp_home"
+  } &
+  gimp_pid=$!
 fi
 # BigTIFF, as libtiff's tiffcp writes it, in both byte orders, turned a quarter.
 convert gradient.png -orient RightTop orientation-6.tif
@@ -329,3 +341,4 @@ if [ -n "${QUILLFEN_PICTURE_WRITER:-}" ]; then
     head -c 14 /dev/zero
   } >bad-fields.jxl
 fi
+[ -z "$gimp_pid" ] || wait "$gimp_pid"
