@@ -48,8 +48,8 @@ jobs=$(nproc)
 # all differ and it would share nothing between them: a folder that a former test command set up
 # with one is set up without.) Each target's files are compiled together (a unity build), as the
 # package is: every file includes much the same standard and GTK headers, which then are read
-# once per target instead of once per file. The program's own build (scripts/run.sh) compiles
-# each file alone, which keeps every file's includes complete.
+# once per target instead of once per file. scripts/run.sh, and a build folder of one's own,
+# compile each file alone, where a file that leans on another's includes does not build.
 build_tree() {  # build directory, then CMake options
   local build=$1
   shift
