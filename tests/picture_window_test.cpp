@@ -3,7 +3,6 @@
 // The pictures are those of tests/pictures/make_pictures.sh, in the folder QUILLFEN_PICTURES.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
