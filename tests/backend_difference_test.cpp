@@ -32,6 +32,21 @@ std::string Hex(double value) {
   return text;
 }
 
+// A result of either backend: a 64-bit value by its bits (a NaN is the same NaN), told in
+// hexadecimal; anything else by ==, told as it streams.
+bool Same(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+template <class Result>
+bool Same(const Result& a, const Result& b) {
+  return a == b;
+}
+std::string Told(double value) { return Hex(value); }
+template <class Result>
+const Result& Told(const Result& value) {
+  return value;
+}
+
 // Operands drawn at random, each of its kind with the same chance.
 class Operands {
  public:
@@ -150,11 +165,15 @@ class Differences {
                   << ", integers " << Hex(soft);
   }
 
-  template <class Result>
-  void ExpectEqual(const char* operation, const std::string& operands, Result x87, Result soft) {
-    if (x87 == soft) return;
+  // The same answer from both backends, for the operands that the failure names. Nothing is
+  // written out unless they differ: this runs millions of times.
+  template <class Result, class... Operand>
+  void ExpectEqual(const char* operation, Result x87, Result soft, Operand... operands) {
+    if (Same(x87, soft)) return;
     ++count_;
-    ADD_FAILURE() << operation << " " << operands << ": x87 " << x87 << ", integers " << soft;
+    std::string named;
+    ((named += " " + Hex(operands)), ...);
+    ADD_FAILURE() << operation << named << ": x87 " << Told(x87) << ", integers " << Told(soft);
   }
 
  private:
@@ -173,22 +192,20 @@ void CompareArithmetic(ExtendedBits a, ExtendedBits b, Differences& differences)
   differences.Expect("-", a, b, ExtendedBits::Of(xa - xb), ExtendedBits::Of(sa - sb));
   differences.Expect("*", a, b, ExtendedBits::Of(xa * xb), ExtendedBits::Of(sa * sb));
   differences.Expect("/", a, b, ExtendedBits::Of(xa / xb), ExtendedBits::Of(sa / sb));
-  const std::string operands = Hex(a) + " " + Hex(b);
-  differences.ExpectEqual("==", operands, xa == xb, sa == sb);
-  differences.ExpectEqual("!=", operands, xa != xb, sa != sb);
-  differences.ExpectEqual("<", operands, xa < xb, sa < sb);
-  differences.ExpectEqual("<=", operands, xa <= xb, sa <= sb);
-  differences.ExpectEqual(">", operands, xa > xb, sa > sb);
-  differences.ExpectEqual(">=", operands, xa >= xb, sa >= sb);
+  differences.ExpectEqual("==", xa == xb, sa == sb, a, b);
+  differences.ExpectEqual("!=", xa != xb, sa != sb, a, b);
+  differences.ExpectEqual("<", xa < xb, sa < sb, a, b);
+  differences.ExpectEqual("<=", xa <= xb, sa <= sb, a, b);
+  differences.ExpectEqual(">", xa > xb, sa > sb, a, b);
+  differences.ExpectEqual(">=", xa >= xb, sa >= sb, a, b);
 }
 
 void CompareNarrowing(ExtendedBits a, Differences& differences) {
   const X87Extended xa = a.Value<X87Extended>();
   const SoftExtended sa = a.Value<SoftExtended>();
-  differences.ExpectEqual("to 64-bit", Hex(a), Hex(static_cast<double>(xa)),
-                          Hex(static_cast<double>(sa)));
-  differences.ExpectEqual("is finite", Hex(a), IsFinite(xa), IsFinite(sa));
-  differences.ExpectEqual("is NaN", Hex(a), IsNaN(xa), IsNaN(sa));
+  differences.ExpectEqual("to 64-bit", static_cast<double>(xa), static_cast<double>(sa), a);
+  differences.ExpectEqual("is finite", IsFinite(xa), IsFinite(sa), a);
+  differences.ExpectEqual("is NaN", IsNaN(xa), IsNaN(sa), a);
 }
 
 TEST(Backends, AgreeOnEveryOperation) {
@@ -275,11 +292,10 @@ TEST(Backends, WriteAndReadTheSameTexts) {
   for (int i = 0; i < 5'000 && !differences.TooMany(); ++i) {
     const ExtendedBits value = operands.Value();
     const std::string text = FormatNumber80In(value.Value<X87Extended>());
-    differences.ExpectEqual("write", Hex(value), text,
-                            FormatNumber80In(value.Value<SoftExtended>()));
+    differences.ExpectEqual("write", text, FormatNumber80In(value.Value<SoftExtended>()), value);
     const double d = operands.Double();
-    differences.ExpectEqual("write 64-bit", Hex(d), FormatNumber64In<X87Extended>(d),
-                            FormatNumber64In<SoftExtended>(d));
+    differences.ExpectEqual("write 64-bit", FormatNumber64In<X87Extended>(d),
+                            FormatNumber64In<SoftExtended>(d), d);
     if (text.find_first_of("IN") != std::string::npos) continue;
     differences.Expect("read", value, {}, Reading<X87Extended>(text), Reading<SoftExtended>(text));
   }

@@ -70,14 +70,13 @@ xsettings_ready() {
   grep -q 'Took ownership of selection _XSETTINGS_S0' "$work/xsettingsd.log"
 }
 
-# Pixels of the screenshot inside a rectangle of the client area, as "R G B" lines.
-pixels_of() {  # image, x, y, width, height
-  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -depth 8 rgb:- | od -An -v -tu1 -w3
-}
+# The inside of the precise size's field, away from its frame, as ImageMagick's geometry
+# (WIDTHxHEIGHT+X+Y) in the screenshot: set once the scale is known.
+answer_inside=""
 
 # The program has drawn its answer: the precise size's field (empty at start) shows a text, its
-# inside, away from the frame, having more than its own background's colour; and the window is
-# as it was in the screenshot before (a slow machine, or an emulator, draws it for a while).
+# inside having more than its own background's colour; and the window is as it was in the
+# screenshot before (a slow machine, or an emulator, draws it for a while).
 answer_drawn() {
   local colours
   [ -f "$work/shot.png" ] && mv "$work/shot.png" "$work/before.png"
@@ -85,8 +84,7 @@ answer_drawn() {
     seen="no screenshot"
     return 1
   }
-  colours=$(pixels_of "$work/shot.png" $(($(scaled 8) + 6)) $(($(scaled 188) + 6)) \
-    $(($(scaled 440) - 12)) $(($(scaled 25) - 12)) | sort -u | wc -l)
+  colours=$(convert "$work/shot.png" -crop "$answer_inside" +repage -format %k info:)
   seen="$colours colours inside the precise size's field"
   ((colours > 2)) || return 1
   seen="$seen; the window still changing"
@@ -136,6 +134,7 @@ size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {p
 [ "$size" == "$(scaled $client_width)x$(scaled $client_height)" ] ||
   fail "the window is $size, not the design's $client_width x $client_height times $factor"
 
+answer_inside="$(($(scaled 440) - 12))x$(($(scaled 25) - 12))+$(($(scaled 8) + 6))+$(($(scaled 188) + 6))"
 wait_for "the answer for phone.jpg to be drawn" answer_drawn
 shot=$output_dir/look-$case_name.png
 cp "$work/shot.png" "$shot"
@@ -159,8 +158,11 @@ convert "$shot" -depth 8 rgb:- | od -An -v -tu1 -w3 |
   awk -v width="$(scaled $client_width)" -v f="$factor" -v controls="$controls" '
     function round(v) { return int(v * f + 0.5) }
     function linear(c) { c /= 255; return c <= 0.03928 ? c / 12.92 : exp(2.4 * log((c + 0.055) / 1.055)) }
+    # Kept per colour: a screenshot has few, each looked at many times.
     function luminance(rgb) {
-      return 0.2126 * linear(int(rgb / 65536)) + 0.7152 * linear(int(rgb / 256) % 256) + 0.0722 * linear(rgb % 256)
+      if (!(rgb in lum))
+        lum[rgb] = 0.2126 * linear(int(rgb / 65536)) + 0.7152 * linear(int(rgb / 256) % 256) + 0.0722 * linear(rgb % 256)
+      return lum[rgb]
     }
     function contrast(a, b,   la, lb) {
       la = luminance(a); lb = luminance(b)
@@ -179,7 +181,7 @@ convert "$shot" -depth 8 rgb:- | od -An -v -tu1 -w3 |
       delete count
       for (y = y0[i]; y < y1[i]; y++)
         for (x = x0[i]; x < x1[i]; x++)
-          if (seen(i, x, y)) count[rgb[x, y]]++
+          if (seen(i, x, y)) count[rgb[y * width + x]]++
       background = -1
       for (c in count) if (background < 0 || count[c] > count[background]) background = c
     }
@@ -188,7 +190,7 @@ convert "$shot" -depth 8 rgb:- | od -An -v -tu1 -w3 |
       if ((i, y) in row_mode) return row_mode[i, y]
       delete row_count
       row_mode[i, y] = background
-      for (x = x0[i]; x < x1[i]; x++) if (seen(i, x, y)) row_count[rgb[x, y]]++
+      for (x = x0[i]; x < x1[i]; x++) if (seen(i, x, y)) row_count[rgb[y * width + x]]++
       for (c in row_count) if (row_count[c] > row_count[row_mode[i, y]]) row_mode[i, y] = c
       return row_mode[i, y]
     }
@@ -199,7 +201,7 @@ convert "$shot" -depth 8 rgb:- | od -An -v -tu1 -w3 |
     }
     function ink(i, x, y) { return differs(i, x, y, 1.3) }
     function differs(i, x, y, least) {
-      return seen(i, x, y) && contrast(rgb[x, y], under(i, y)) >= least
+      return seen(i, x, y) && contrast(rgb[y * width + x], under(i, y)) >= least
     }
     # Whether row y (or column x, when "column") is a line nearly all along: a frame may be
     # drawn faintly.
@@ -238,10 +240,9 @@ convert "$shot" -depth 8 rgb:- | od -An -v -tu1 -w3 |
         x0[n] = left[n]; x1[n] = right[n]; y0[n] = top[n]; y1[n] = bottom[n]
       }
     }
-    {
-      p = NR - 1
-      rgb[p % width, int(p / width)] = $1 * 65536 + $2 * 256 + $3
-    }
+    # Each pixel by its place in the screenshot, row after row (one number is a quicker key
+    # than a pair).
+    { rgb[NR - 1] = $1 * 65536 + $2 * 256 + $3 }
     END {
       bad = 0
       for (i = 1; i <= n; i++) {
@@ -257,8 +258,8 @@ convert "$shot" -depth 8 rgb:- | od -An -v -tu1 -w3 |
           for (x = x0[i]; x < x1[i]; x++) {
             if (!ink(i, x, y) || corner(i, x, y)) continue
             inked++
-            r = contrast(rgb[x, y], under(i, y))
-            if (r > best) { best = r; text = rgb[x, y]; text_on = under(i, y) }
+            r = contrast(rgb[y * width + x], under(i, y))
+            if (r > best) { best = r; text = rgb[y * width + x]; text_on = under(i, y) }
             if (cut == "" && meets_edge(i, x, y)) cut = x "," y
           }
         printf "%-8s inside %d,%d-%d,%d: text #%06x on #%06x, contrast %.2f, %d text pixels\n", name[i], x0[i], y0[i], x1[i] - 1, y1[i] - 1, text, text_on, best, inked
