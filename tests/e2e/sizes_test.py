@@ -125,21 +125,30 @@ def complaint(name, reason):
     return f"quillfen: {name}: {REASONS[reason]}\n"
 
 
-def make_pictures(folder, width, height):
+def gray_picture(width, height, suffix):
+    """A gray picture of width x height that ImageMagick writes in the format the suffix names.
+    A large one takes it a second, and every build's tests run on the same pictures: each is made
+    once, beside them."""
+    folder = os.path.join(pictures, "gray")
+    name = os.path.join(folder, f"{width}x{height}.{suffix}")
+    if not os.path.exists(name):
+        os.makedirs(folder, exist_ok=True)
+        # Written under a name of its own and then renamed, as two cases may want it at once.
+        part = os.path.join(folder, f"{os.getpid()}-{width}x{height}.{suffix}")
+        subprocess.run(["convert", "-size", f"{width}x{height}", "xc:gray", part], check=True)
+        os.replace(part, name)
+    return name
+
+
+def gray_pictures(width, height):
     """A picture of width x height in each format of ours, and a GIF for gdk-pixbuf's loader."""
-    os.makedirs(folder, exist_ok=True)
-    names = []
-    for suffix in ["jpg", "png", "tif", "webp", "gif"]:
-        name = os.path.join(folder, f"{width}x{height}.{suffix}")
-        subprocess.run(["convert", "-size", f"{width}x{height}", "xc:gray", name], check=True)
-        names.append(name)
-    return names
+    return [gray_picture(width, height, suffix) for suffix in ["jpg", "png", "tif", "webp", "gif"]]
 
 
 def check_records():
     # Each format at 300 dpi, and a JPEG at each resolution: the window's texts for the same
     # inputs.
-    names = make_pictures(work, 2048, 1536)
+    names = gray_pictures(2048, 1536)
     cases = [(name, "300") for name in names]
     cases += [(names[0], resolution) for resolution in [" 300\t", "72", "2.5"]]
     for name, resolution in cases:
@@ -158,8 +167,7 @@ def check_records():
     status, out, err = run(phone)
     expect_eq("phone.jpg", records(out), [[phone, "3024", "4032"] + WINDOW_TEXTS[("300", 3024, 4032)]])
     for resolution, width, height in [("254", 5000, 2500), ("127", 350, 700)]:
-        name = os.path.join(work, f"{width}x{height}.png")
-        subprocess.run(["convert", "-size", f"{width}x{height}", "xc:gray", name], check=True)
+        name = gray_picture(width, height, "png")
         status, out, err = run("--dpi", resolution, "--json", name)
         [record] = json_records(out)
         expect_eq(f"{name} at {resolution} dpi",
@@ -1052,8 +1060,7 @@ PRINTS = {(6000, 4000): [("20x30", ["20", "30", "508"]), ("30x20", ["30", "20", 
 def check_print_size():
     for (long_side, short_side), prints in PRINTS.items():
         for width, height in [(long_side, short_side), (short_side, long_side)]:
-            name = os.path.join(work, f"{width}x{height}.jpg")
-            subprocess.run(["convert", "-size", f"{width}x{height}", "xc:gray", name], check=True)
+            name = gray_picture(width, height, "jpg")
             for print_size, expected in prints:
                 status, out, err = run("--print-size", print_size, name)
                 lines = out.decode().split("\n")
@@ -1064,7 +1071,7 @@ def check_print_size():
                 expect_eq(f"{name} on {print_size}: the print's fields",
                           lines[1].split("\t")[-4:], expected + ["true"])
     # Whether it reaches --dpi: at the print's resolution it does, just above not.
-    name = os.path.join(work, "6000x4000.jpg")
+    name = gray_picture(6000, 4000, "jpg")
     for print_size, resolution, reached in [("20x30", "508", True), ("20x30", "508.5", False),
                                             ("A4", "483", True), ("A4", "484", False)]:
         status, out, err = run("--json", "--dpi", resolution, "--print-size", print_size, name)
