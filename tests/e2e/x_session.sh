@@ -76,6 +76,25 @@ x_pause() {  # seconds
 setsid --fork bash -c "$(declare -f x_guard); x_guard \"\$@\"" x_guard "$$" "$work" \
   </dev/null >/dev/null 2>&1
 
+# Runs a command with its output and errors into `x_out`, and returns its status: what
+# `x_out=$(COMMAND 2>&1)` does, without the subshell that $(...) forks first, which the checks
+# would pay on every round of a wait.
+x_run() {  # command...
+  local file=$work/x_out.$BASHPID status
+  "$@" >"$file" 2>&1
+  status=$?
+  x_read "$file"
+  return "$status"
+}
+
+# A file's text into `x_out`, its final line breaks dropped (as $(...) drops them).
+x_read() {  # file
+  x_out=""
+  IFS= read -r -d '' x_out <"$1"
+  while [[ $x_out == *$'\n' ]]; do x_out=${x_out%$'\n'}; done
+  return 0
+}
+
 # A process whose end, while the session waits, is a failure: a name to say, and its id.
 x_watch() {  # name, pid
   x_watched[$1]=$2
@@ -171,18 +190,21 @@ x_start_window_manager() {
 
 x_window_manager_ready() {
   local check own supported
-  check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>&1)
+  x_run xprop -root -notype _NET_SUPPORTING_WM_CHECK
+  check=$x_out
   if ! [[ $check =~ window\ id\ \#\ (0x[0-9a-f]+) ]]; then
     seen="root $check"
     return 1
   fi
   check=${BASH_REMATCH[1]}
-  own=$(xprop -id "$check" -notype _NET_SUPPORTING_WM_CHECK 2>&1)
+  x_run xprop -id "$check" -notype _NET_SUPPORTING_WM_CHECK
+  own=$x_out
   if ! [[ $own =~ window\ id\ \#\ (0x[0-9a-f]+) ]] || ((BASH_REMATCH[1] != check)); then
     seen="root names check window $check, which has: $own"
     return 1
   fi
-  supported=$(xprop -root -notype _NET_SUPPORTED 2>&1)
+  x_run xprop -root -notype _NET_SUPPORTED
+  supported=$x_out
   if ! [[ $supported =~ _NET_ACTIVE_WINDOW[,[:space:]] || $supported =~ _NET_ACTIVE_WINDOW$ ]]; then
     seen="check window $check; root ${supported:0:200}"
     return 1
@@ -193,17 +215,17 @@ x_window_manager_ready() {
 # ids into the array `x_named`. (The tree names each window by its title, in the locale's
 # encoding, after its id.)
 x_windows_named() {  # title, [viewable]
-  local tree line id info
+  local tree=$work/x_tree.$BASHPID line id
   x_named=()
-  tree=$(LC_ALL=C.UTF-8 xwininfo -root -tree)
+  LC_ALL=C.UTF-8 xwininfo -root -tree >"$tree"
   while IFS=' ' read -r id line; do
     [[ $line == "\"$1\": ("* ]] || continue
     if [ "${2:-}" == viewable ]; then
-      info=$(xwininfo -id "$id" 2>/dev/null)
-      [[ $info == *'Map State: IsViewable'* ]] || continue
+      x_run xwininfo -id "$id"
+      [[ $x_out == *'Map State: IsViewable'* ]] || continue
     fi
     x_named+=($((id)))
-  done <<<"$tree"
+  done <"$tree"
 }
 
 # The mapped window with the given title, into `x_found`.
@@ -222,17 +244,15 @@ x_wait_for_window() {  # title, what to call it
 }
 
 x_is_active() {  # window
-  local active
-  active=$(xprop -root -notype _NET_ACTIVE_WINDOW 2>&1)
-  seen="root $active"
-  [[ $active =~ window\ id\ \#\ (0x[0-9a-f]+) ]] && ((BASH_REMATCH[1] == $1))
+  x_run xprop -root -notype _NET_ACTIVE_WINDOW
+  seen="root $x_out"
+  [[ $x_out =~ window\ id\ \#\ (0x[0-9a-f]+) ]] && ((BASH_REMATCH[1] == $1))
 }
 
 x_has_focus() {  # window
-  local focus
-  focus=$(xdotool getwindowfocus -f 2>&1)
-  seen="the focus on $focus"
-  [[ $focus =~ ^[0-9]+$ ]] && ((focus == $1))
+  x_run xdotool getwindowfocus -f
+  seen="the focus on $x_out"
+  [[ $x_out =~ ^[0-9]+$ ]] && ((x_out == $1))
 }
 
 # Gives a window the keyboard, through the window manager when there is one, and returns once
@@ -248,13 +268,10 @@ x_focus() {  # window
 }
 
 x_window_gone() {  # window
-  local info
-  if ! info=$(xwininfo -id "$1" 2>&1); then
-    return 0  # destroyed
-  fi
-  [[ $info =~ Map\ State:\ [A-Za-z]* ]]
+  x_run xwininfo -id "$1" || return 0  # destroyed
+  [[ $x_out =~ Map\ State:\ [A-Za-z]* ]]
   seen="window $1 ${BASH_REMATCH[0]}"
-  [[ $info != *'Map State: IsViewable'* ]]
+  [[ $x_out != *'Map State: IsViewable'* ]]
 }
 
 # No window of this title exists, mapped or not. Asked after the program has answered a later
@@ -268,11 +285,11 @@ x_no_window_named() {  # title
 # The text a selection (primary or clipboard) holds is the expected one. The owner answers in
 # turn with its events, so a program's answer reflects every key and click sent before.
 x_selection_is() {  # selection, expected text
-  local text
-  text=$(timeout 10 xclip -o -selection "$1" 2>/dev/null)
-  seen="'${text:0:200}'"
-  ((${#text} <= 200)) || seen+="... (${#text} characters)"
-  [ "$text" == "$2" ]
+  timeout 10 xclip -o -selection "$1" >"$work/x_selection" 2>/dev/null
+  x_read "$work/x_selection"
+  seen="'${x_out:0:200}'"
+  ((${#x_out} <= 200)) || seen+="... (${#x_out} characters)"
+  [ "$x_out" == "$2" ]
 }
 
 # The same, byte for byte against a file (for long texts and line breaks).
