@@ -88,12 +88,13 @@ use_architecture() {  # architecture
 # draws; gettext's msgfmt and po4a for the terminal mode's translations and the manual page's
 # (po/). debian/control's Build-Depends name the
 # same, but for make and g++ (build-essential brings them) and the fonts (a dependency of the
-# installed package); tests/package_test.sh checks that.
+# installed package), and with Ninja (PACKAGING_PACKAGES); tests/package_test.sh checks that.
 BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif-dev libraw-dev
   libjxl-dev librsvg2-dev libxml2-dev zlib1g-dev gettext po4a)
 # What building the Debian package needs on top (scripts/package.sh): dpkg-buildpackage and
-# debhelper, and build-essential, which dpkg-buildpackage checks for.
-PACKAGING_PACKAGES=(build-essential debhelper dpkg-dev)
+# debhelper, build-essential, which dpkg-buildpackage checks for, and Ninja, which the package's
+# build runs (Build-Depends).
+PACKAGING_PACKAGES=(build-essential debhelper dpkg-dev ninja-build)
 # What the unit tests need on top (scripts/test.sh --quick): Ninja, the test and
 # benchmark libraries, ImageMagick for the pictures the tests make, libtiff's tiffcp for the
 # BigTIFF ones, Python and the Russian locale for the number texts and the terminal mode, with the

@@ -29,10 +29,10 @@ build_depends() {
 }
 
 # Build-Depends are BUILD_PACKAGES but for what build-essential brings and the fonts, which only
-# the installed program needs; what the build's tests need comes from BUILD_PACKAGES or
-# TEST_PACKAGES and is marked <!nocheck>.
+# the installed program needs, with the package build's own tools (PACKAGING_PACKAGES); what the
+# build's tests need comes from BUILD_PACKAGES or TEST_PACKAGES and is marked <!nocheck>.
 declare -A build_needs=()
-for package in "${BUILD_PACKAGES[@]}"; do build_needs[$package]=1; done
+for package in "${BUILD_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}"; do build_needs[$package]=1; done
 declare -A test_needs=()
 for package in "${TEST_PACKAGES[@]}"; do test_needs[$package]=1; done
 declare -A declared=()
@@ -45,7 +45,8 @@ while read -r package restriction; do
         [ -n "${build_needs[$package]:-}${test_needs[$package]:-}" ] ||
           fail "Build-Depends: $package <!nocheck> is in neither BUILD_PACKAGES nor TEST_PACKAGES"
       else
-        [ -n "${build_needs[$package]:-}" ] || fail "Build-Depends: $package is not in BUILD_PACKAGES"
+        [ -n "${build_needs[$package]:-}" ] ||
+          fail "Build-Depends: $package is in neither BUILD_PACKAGES nor PACKAGING_PACKAGES"
       fi
       ;;
   esac
