@@ -160,10 +160,12 @@ process_ended() {  # pid
 x_start_server() {  # WIDTHxHEIGHT
   # -noreset: the server stays as it is when its last client leaves (the check tools come and go
   # before the program connects). The display file is emptied first: a script that starts a
-  # second session must not read the first server's number from it.
+  # second session must not read the first server's number from it. No GLX: nothing here draws
+  # with OpenGL, and loading Mesa's renderer for it would double the processor time of the
+  # server's start, which the suite pays a hundred times.
   : >"$work/x_display"
-  "${x_tied[@]}" Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$work/x_display" \
-    >"$work/Xvfb.log" 2>&1 &
+  "${x_tied[@]}" Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset -extension GLX \
+    3>"$work/x_display" >"$work/Xvfb.log" 2>&1 &
   x_server_pid=$!
   x_watch Xvfb "$x_server_pid"
   wait_for "Xvfb to give its display number" x_display_number_written
