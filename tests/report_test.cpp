@@ -125,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"256 digits", std::string(256, '7'),
                 "\"" + std::string(256, '7') + "\" is an invalid float"},
         BadText{"overflow while reading", "1e5000", "Floating point overflow"},
-        BadText{"overflow when stored", "1e400", "Floating point overflow",
-                "calc::ReadNumber"}));
+        BadText{"overflow when stored", "1e400", "Floating point overflow", "calc::ReadNumber"}));
 
 class ReportOfABidirectionalText : public ReportTest,
                                    public ::testing::WithParamInterface<BadText> {};
