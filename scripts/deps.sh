@@ -86,9 +86,9 @@ use_architecture() {  # architecture
 # included, as the window asks for Arial; libheif, LibRaw and libjxl for the HEIF, raw and JPEG XL
 # readers, libxml2 and zlib for the SVG and SVGZ reader, librsvg for the extent of what an SVG
 # draws; gettext's msgfmt and po4a for the terminal mode's translations and the manual page's
-# (po/). debian/control's Build-Depends name the
-# same, but for make and g++ (build-essential brings them) and the fonts (a dependency of the
-# installed package), and with Ninja (PACKAGING_PACKAGES); tests/package_test.sh checks that.
+# (po/). debian/control's Build-Depends name the same, but for make and g++ (build-essential
+# brings them) and the fonts (a dependency of the installed package), and with Ninja
+# (PACKAGING_PACKAGES); tests/package_test.sh checks that.
 BUILD_PACKAGES=(cmake make g++ pkg-config libgtk2.0-dev fonts-liberation libheif-dev libraw-dev
   libjxl-dev librsvg2-dev libxml2-dev zlib1g-dev gettext po4a)
 # What building the Debian package needs on top (scripts/package.sh): dpkg-buildpackage and

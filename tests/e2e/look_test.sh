@@ -134,7 +134,8 @@ size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {p
 [ "$size" == "$(scaled $client_width)x$(scaled $client_height)" ] ||
   fail "the window is $size, not the design's $client_width x $client_height times $factor"
 
-answer_inside="$(($(scaled 440) - 12))x$(($(scaled 25) - 12))+$(($(scaled 8) + 6))+$(($(scaled 188) + 6))"
+answer_inside="$(($(scaled 440) - 12))x$(($(scaled 25) - 12))"
+answer_inside+="+$(($(scaled 8) + 6))+$(($(scaled 188) + 6))"
 wait_for "the answer for phone.jpg to be drawn" answer_drawn
 shot=$output_dir/look-$case_name.png
 cp "$work/shot.png" "$shot"
