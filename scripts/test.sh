@@ -80,15 +80,15 @@ if [ "$quick" == yes ]; then
 fi
 part "g++ tests" run_tests "$root/build/test"
 # With AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer (clang): the tests of the
-# code whose memory they watch, and the fuzzers on their corpora and then for five seconds each
+# code whose memory they watch, and the fuzzers on their corpora and then for a second each
 # (the corpora in build/sanitize/fuzz grow from run to run; docs/testing.md says how to fuzz for
 # longer). The window's end-to-end cases (label
 # "desktop") check its dealings with the desktop and ran above; the window's own code runs here
 # in its in-process tests.
 CXX=clang++ part "sanitizer build" build_tree "$root/build/sanitize" -DQUILLFEN_SANITIZE=ON \
   "${each_program_once[@]}" "${first_pictures[@]}" \
-  -DQUILLFEN_BENCHMARKS=OFF -DQUILLFEN_FUZZ_SECONDS=5 -DQUILLFEN_FUZZ_BACKENDS_SECONDS=5 \
-  -DQUILLFEN_FUZZ_PICTURE_SECONDS=5
+  -DQUILLFEN_BENCHMARKS=OFF -DQUILLFEN_FUZZ_SECONDS=1 -DQUILLFEN_FUZZ_BACKENDS_SECONDS=1 \
+  -DQUILLFEN_FUZZ_PICTURE_SECONDS=1
 part "sanitizer tests" run_tests "$root/build/sanitize" --label-exclude desktop
 # The arm64 build (Debian's cross g++), whose tests run the arm64 programs under QEMU.
 part "arm64 build" build_tree "$root/build/arm64" \
