@@ -2,15 +2,20 @@
 # Sourced by the run and test scripts; uses apt-get as root, sudo otherwise.
 install_missing_packages() {
   local missing=()
-  local package arch native
+  local package name arch state native
   native=$(dpkg --print-architecture)
+  # Which of them are installed, and for which architectures: one look at dpkg's database.
+  local -A installed=()
+  while read -r name arch state; do
+    [ "$state" == ii ] && installed["$name $arch"]=1
+  done < <(dpkg-query -W -f='${Package} ${Architecture} ${db:Status-Abbrev}\n' "$@" 2>/dev/null)
   for package in "$@"; do
     # A name without an architecture means this machine's (or one for all), not another
     # architecture's of the same name.
+    name=${package%%:*}
     arch=${package#*:}
     [ "$arch" == "$package" ] && arch=$native
-    dpkg-query -W -f='${Status} ${Architecture}\n' "$package" 2>/dev/null |
-      grep -qE "^install ok installed ($arch|all)\$" || missing+=("$package")
+    [ -n "${installed["$name $arch"]:-}${installed["$name all"]:-}" ] || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
 
