@@ -4,7 +4,7 @@
 # .changes and the .deb; the package's fields, contents and library dependencies; Build-Depends
 # against scripts/deps.sh; no build folder named in the package; then its autopkgtests
 # (debian/tests) against the package installed on this machine (autopkgtest's null runner, as
-# root: it installs the package, and this script removes it again when it was not installed).
+# root: this script installs the package, and removes it again when it was not installed).
 # Usage: package_test.sh [SOURCE_DIR]
 set -uo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
@@ -64,20 +64,13 @@ version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 grep -q "^project(quillfen VERSION $version " "$root/CMakeLists.txt" ||
   fail "debian/changelog's version $version is not the one in CMakeLists.txt"
 
-# The package's own tests are the suite's, which the test command has just run (and its
-# autopkgtests run below): the package is built without them.
-DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" "$root/scripts/package.sh" >"$work/package.log" 2>&1 ||
-  fail "package.sh: $(tail -n 20 "$work/package.log")"
-changes="$out/quillfen_${version}_$arch.changes"
-deb="$out/quillfen_${version}_$arch.deb"
-[ -f "$changes" ] && [ -f "$deb" ] && [ -f "$out/quillfen_$version.dsc" ] ||
-  fail "no source and binary package in $out: $(ls "$out")"
-
 # Reproducible: the binary packages built again from another copy of the source, at another
 # path and a later time, under another umask, time zone and locale and with one job, are the
 # same bytes (the source's commit time, SOURCE_DATE_EPOCH, being the same). This copy keeps the
 # working tree's file times, older than the commit where a file has not changed since the
-# checkout; package.sh's copy has the time of copying. It builds while the checks below run.
+# checkout; package.sh's copy has the time of copying. It builds while the first build and the
+# checks below run, once what both builds need is installed.
+install_missing_packages "${BUILD_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}"
 again="$work/elsewhere/deeper/quillfen-$version"
 mkdir -p "$again"
 set -m # (the build in a process group of its own, which the end of this script can stop)
@@ -88,10 +81,19 @@ set -m # (the build in a process group of its own, which the end of this script 
     tar --null --no-recursion -cf - --files-from=- | tar -xf - -C "$again"
   cd "$again" &&
     SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct) DEB_BUILD_OPTIONS="nocheck parallel=1" \
-      TZ=Pacific/Kiritimati LC_ALL=ru_RU.UTF-8 dpkg-buildpackage -us -uc -b -Pnocheck
+      TZ=Pacific/Kiritimati LC_ALL=ru_RU.UTF-8 nice -n 19 dpkg-buildpackage -us -uc -b -Pnocheck
 ) >"$work/again.log" 2>&1 &
 again_pid=$!
 set +m
+
+# The package's own tests are the suite's, which the test command has just run (and its
+# autopkgtests run below): the package is built without them.
+DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" "$root/scripts/package.sh" >"$work/package.log" 2>&1 ||
+  fail "package.sh: $(tail -n 20 "$work/package.log")"
+changes="$out/quillfen_${version}_$arch.changes"
+deb="$out/quillfen_${version}_$arch.deb"
+[ -f "$changes" ] && [ -f "$deb" ] && [ -f "$out/quillfen_$version.dsc" ] ||
+  fail "no source and binary package in $out: $(ls "$out")"
 
 # lintian on the .changes checks each file it lists: the source package and the .debs. It runs
 # while the checks below do, and says what it found after them.
@@ -130,14 +132,17 @@ done
 dpkg-deb -x "$deb" "$work/extracted"
 grep -rlF -e "$root" -e "$out" "$work/extracted" && fail "build paths in the package"
 
-# The autopkgtests, on the source package unpacked from the .dsc and the .deb installed here.
+# The autopkgtests, on the source package unpacked from the .dsc and the .deb installed here:
+# installed once for both tests (given the .deb, autopkgtest would install it again for each).
 was_installed=$(dpkg-query -W -f='${Status}' quillfen 2>/dev/null | grep -c ' installed$')
 autopkgtest_status=0
 started=$SECONDS
 # Named from the package folder, as lintian is above: a path with letters beyond ASCII is misread.
 # Under the usual umask, whatever the caller's: apt, which autopkgtest runs, reads its lists as
 # an unprivileged user, who could not read what a umask of 077 leaves it.
-(cd "$out" && umask 022 && as_root "" autopkgtest "$(basename "$changes")" -- null) \
+(cd "$out" && umask 022 &&
+  as_root "" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --reinstall "./$(basename "$deb")" &&
+  as_root "" autopkgtest --no-built-binaries "quillfen_$version.dsc" -- null) \
   >"$work/autopkgtest.log" 2>&1 || autopkgtest_status=$?
 # Each test's result, from the summary at the end.
 echo "autopkgtest in $((SECONDS - started)) s:" \
@@ -145,7 +150,7 @@ echo "autopkgtest in $((SECONDS - started)) s:" \
 if [ "$was_installed" -eq 0 ] &&
   dpkg-query -W -f='${Status}' quillfen 2>/dev/null | grep -q ' installed$'; then
   as_root "" apt-get -o DPkg::Lock::Timeout=900 remove -y -qq quillfen >/dev/null 2>&1 ||
-    fail "removing the package that autopkgtest installed"
+    fail "removing the package installed for the autopkgtests"
 fi
 [ "$autopkgtest_status" -eq 0 ] || fail "autopkgtest (status $autopkgtest_status): $(tail -n 40 "$work/autopkgtest.log")"
 
