@@ -323,19 +323,43 @@ x_frame_of() {  # window
     END {print x, y, w + 2 * b, h + 2 * b}' <<<"$info")
 }
 
-# Ends whatever the session started (the X server last) and waits for it.
+# Ends whatever the session started (the X server last) and waits for it. What is still running
+# x_wait_limit seconds after its SIGTERM is killed, and the test fails naming it, rather than
+# wait until CTest stops the test.
 x_session_end() {
-  local pids
+  local pids pid
+  x_stuck=""
   pids=$(jobs -p)
   for pid in $pids; do
     [ "$pid" == "$x_server_pid" ] || kill "$pid" 2>/dev/null
   done
   for pid in $pids; do
-    [ "$pid" == "$x_server_pid" ] || wait "$pid" 2>/dev/null
+    [ "$pid" == "$x_server_pid" ] || x_reap "$pid"
   done
   if [ -n "$x_server_pid" ]; then
     kill "$x_server_pid" 2>/dev/null
-    wait "$x_server_pid" 2>/dev/null
+    x_reap "$x_server_pid"
   fi
+  [ -z "$x_stuck" ] || fail "at the end of the session:$x_stuck"
   return 0
+}
+
+# Waits for a child sent SIGTERM to end; one still running after the time limit is killed, and
+# added to `x_stuck` with its state and where in the kernel it waits.
+x_reap() {  # pid
+  local deadline=$((${EPOCHREALTIME//[!0-9]/} + x_wait_limit * 1000000)) stat state name wchan
+  while read -r stat 2>/dev/null <"/proc/$1/stat" && state=${stat##*) } && [[ $state != Z* ]]; do
+    if ((${EPOCHREALTIME//[!0-9]/} > deadline)); then
+      for name in "${!x_watched[@]}" ""; do
+        [ "${x_watched[$name]:-}" == "$1" ] && break
+      done
+      read -r wchan 2>/dev/null <"/proc/$1/wchan"
+      x_stuck+=" ${name:-$(cat "/proc/$1/comm" 2>/dev/null)} (process $1) still running"
+      x_stuck+=" $x_wait_limit s after SIGTERM, state ${state%% *}, waiting in ${wchan:-?};"
+      kill -KILL "$1" 2>/dev/null
+      break
+    fi
+    x_pause 0.05
+  done
+  wait "$1" 2>/dev/null
 }
