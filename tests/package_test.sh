@@ -68,8 +68,9 @@ grep -q "^project(quillfen VERSION $version " "$root/CMakeLists.txt" ||
 # path and a later time, under another umask, time zone and locale and with one job, are the
 # same bytes (the source's commit time, SOURCE_DATE_EPOCH, being the same). This copy keeps the
 # working tree's file times, older than the commit where a file has not changed since the
-# checkout; package.sh's copy has the time of copying. It builds while the first build and the
-# checks below run, once what both builds need is installed.
+# checkout; package.sh's copy has the time of copying. It builds at the lowest priority, taking
+# the processor time that the first build and the checks below leave, once what both builds
+# need is installed.
 install_missing_packages "${BUILD_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}"
 again="$work/elsewhere/deeper/quillfen-$version"
 mkdir -p "$again"
