@@ -1,5 +1,6 @@
 #include "gui/announcement.h"
 
+#include "gui/accessibility_bridge.h"
 #include "gui/dispatch.h"
 #include "gui/gtk.h"
 
@@ -44,7 +45,7 @@ void Announcement::Say(std::string_view text) {
 void Announcement::ActiveChanged(GtkWidget* window, gpointer /*property*/, gpointer self) {
   Dispatch([window, self] {
     auto& announcement = *static_cast<Announcement*>(self);
-    if (!gtk_window_is_active(GTK_WINDOW(window))) return;
+    if (!gtk_window_is_active(GTK_WINDOW(window)) || !AccessibilityBridgeListens()) return;
     g_signal_handler_disconnect(window, announcement.first_activation_);
     announcement.first_activation_ = 0;
     const std::string waiting = std::move(announcement.waiting_);

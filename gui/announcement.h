@@ -23,9 +23,10 @@ class Announcement {
   Announcement(const Announcement&) = delete;
   Announcement& operator=(const Announcement&) = delete;
 
-  // Until the window has been active once, the latest text waits for that: a program that has
-  // just started is not yet told what the screen reader listens to, and what it says before
-  // its window first takes the focus is lost (a picture named on the command line).
+  // Until the window has been active once while the bridge to the accessibility bus passes
+  // events on, the latest text waits for that: a program that has just started is not yet told
+  // what the screen reader listens to, and what it says before then is lost (a picture named on
+  // the command line).
   void Say(std::string_view text);
 
  private:

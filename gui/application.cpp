@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "gui/accessibility_bridge.h"
 #include "gui/diagnostic_output.h"
 #include "gui/diagnostics.h"
 #include "gui/dialog_text.h"
@@ -60,6 +61,7 @@ void TApplication::Initialize(std::span<const unsigned char> main_icon) {
   WriteToolkitMessagesWithoutWaiting();
   IgnoreErrorsAboutWindowsThatAreGone();
   UseEntryAccessibleInCharacters();
+  WatchAccessibilityBridge();
   icon_ = gui::LoadIcon(main_icon);
   icon_file_ = main_icon;
   gtk_window_set_default_icon(icon_.get());

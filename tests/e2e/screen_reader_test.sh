@@ -9,12 +9,14 @@
 #   picture  a picture named on the command line fills in the size: the new results are spoken
 #   dialogs  the error report: its text and buttons in order
 #   message  the message about a file that is not a picture
+#   late-registry  the registry answers the program only once its window is active and focused
 # QUILLFEN_KEEP=FOLDER keeps a failed session's files there (Orca's debug file among them).
 set -uo pipefail
 
 case_name=$1
 program=$2
 title='Расчет размера печатаемого изображения'
+phone='Размер печатаемого снимка: 25 см x 34 см. Точнее: 25.6032 см x 34.1376 см. Размер снимка при dpi 600 составит: 12 см x 17 см. Мегапиксели: 12.192768.'
 results='Размер печатаемого снимка: 17 см x 13 см. Точнее: 17.3397333333333 см x 13.0048 см. Размер снимка при dpi 600 составит: 8 см x 6 см. Мегапиксели: 3.145728.'
 work=$(mktemp -d)
 # Orca starting, and loading its script for the program, takes seconds of processor time: on a
@@ -22,7 +24,9 @@ work=$(mktemp -d)
 : "${QUILLFEN_E2E_WAIT:=180}"
 source "$(dirname "$0")/x_session.sh"
 # Orca answers SIGTERM only between its calls on the buses; it has nothing to save.
-trap 'kill -KILL "${orca_pid:-}" 2>/dev/null; x_session_end; rm -rf "$work"' EXIT
+# A registry stopped by a case goes on, to end with the session.
+trap 'kill -CONT ${stopped_registry:-} 2>/dev/null; kill -KILL "${orca_pid:-}" 2>/dev/null
+  x_session_end; rm -rf "$work"' EXIT
 
 fail() {
   echo "FAIL [$case_name]: $*"
@@ -220,7 +224,6 @@ expect_once() {  # utterance
 check_picture() {
   local pictures=${QUILLFEN_PICTURES:?QUILLFEN_PICTURES names the test pictures}
   start_program "$pictures/phone.jpg"
-  local phone='Размер печатаемого снимка: 25 см x 34 см. Точнее: 25.6032 см x 34.1376 см. Размер снимка при dpi 600 составит: 12 см x 17 см. Мегапиксели: 12.192768.'
   wait_for "Orca to say the picture's results" said_exactly "$phone"
   tab_to 'Размер фотографии по горизонтали text.' '3024 selected.'
   expect_once "$phone"
@@ -259,6 +262,53 @@ check_message() {
   wait_for "Orca to read the message" said_exactly 'alert Warning.'
   wait_for "Orca to read the message's text" said_exactly "Размер снимка не удалось узнать из файла / /etc/hostname /  / Это не изображение, или изображение в формате, который не удаётся прочитать."
   wait_for "Orca to read the message's button" said_exactly 'OK push button.'
+}
+
+# The process of the accessibility registry, which Orca's start has started on the accessibility
+# bus, into `registry`.
+find_registry() {
+  local address
+  address=$(gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.a11y.Bus.GetAddress) || fail "no address of the accessibility bus"
+  address=${address#"('"}
+  address=${address%"',)"}
+  registry=$(gdbus call --address "$address" --dest org.freedesktop.DBus \
+    --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.GetConnectionUnixProcessID \
+    org.a11y.atspi.Registry) || fail "no accessibility registry on $address"
+  [[ $registry =~ ^\(uint32\ ([0-9]+),\)$ ]] || fail "the registry's process: $registry"
+  registry=${BASH_REMATCH[1]}
+}
+
+# The precise size's field, empty at start, shows a text (more than its background's colour
+# inside its frame, the window at its design's size).
+precise_size_drawn() {
+  local colours
+  import -window "$x_found" "$work/shot.png" 2>/dev/null || {
+    seen="no screenshot"
+    return 1
+  }
+  colours=$(convert "$work/shot.png" -crop 428x13+14+194 +repage -format %k info:)
+  seen="$colours colours inside the precise size's field"
+  ((colours > 2))
+}
+
+# As on a busy machine: the program's bridge to the accessibility bus learns that a screen
+# reader listens only after the window has become active, its field has taken the focus and the
+# picture named has been read (the registry, which tells it, is stopped until then). Orca still
+# hears the window's title, then the field, and the picture's results.
+check_late-registry() {
+  local registry
+  find_registry
+  kill -STOP "$registry"
+  stopped_registry=$registry
+  start_program "${QUILLFEN_PICTURES:?QUILLFEN_PICTURES names the test pictures}/phone.jpg"
+  wait_for "the picture's results to be drawn" precise_size_drawn
+  kill -CONT "$registry"
+  stopped_registry=
+  hear_window_start
+  wait_for "Orca to say the picture's results" said_exactly "$phone"
+  tab_to 'Размер фотографии по горизонтали text.' '3024 selected.'
+  expect_once "$phone"
 }
 
 x_start_server 1280x1024
