@@ -279,15 +279,16 @@ find_registry() {
   registry=${BASH_REMATCH[1]}
 }
 
-# The precise size's field, empty at start, shows a text (more than its background's colour
-# inside its frame, the window at its design's size).
+# The precise size's field, empty at start, shows a text: more than its background's colour
+# inside its frame (the field at (8, 188), 440 x 25 in the design, which this session's server
+# draws unscaled; 6 pixels in from each side).
 precise_size_drawn() {
-  local colours
+  local colours inside="$((440 - 12))x$((25 - 12))+$((8 + 6))+$((188 + 6))"
   import -window "$x_found" "$work/shot.png" 2>/dev/null || {
     seen="no screenshot"
     return 1
   }
-  colours=$(convert "$work/shot.png" -crop 428x13+14+194 +repage -format %k info:)
+  colours=$(convert "$work/shot.png" -crop "$inside" +repage -format %k info:)
   seen="$colours colours inside the precise size's field"
   ((colours > 2))
 }
